@@ -1,0 +1,33 @@
+# Every library the project links, found once here. The Debian packages that provide them are
+# listed in scripts/packages.txt and installed by scripts/setup.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(glm REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(SDL2 REQUIRED)
+
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavdevice libavutil libswscale libswresample)
+pkg_check_modules(LIBGPS REQUIRED IMPORTED_TARGET libgps)
+
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+set(ORMALINE_ENGINE_DEPS
+  SQLite::SQLite3 nlohmann_json::nlohmann_json pugixml::pugixml glm::glm
+  PNG::PNG JPEG::JPEG Freetype::Freetype ICU::uc ICU::i18n
+  PkgConfig::EGL PkgConfig::GLESV2 Threads::Threads)
+set(ORMALINE_SERVICE_DEPS
+  CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS SDL2::SDL2 Threads::Threads)
+
+# Where the built-in resources live when running from the build tree.
+set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)

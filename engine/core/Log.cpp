@@ -1,0 +1,101 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::atomic<bool> enabled{true};
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+void Log::info(std::string_view line) { write(LogLevel::Info, line); }
+void Log::error(std::string_view line) { write(LogLevel::Error, line); }
+
+void Log::write(LogLevel level, std::string_view line) {
+    auto& s = state();
+    if (!s.enabled.load(std::memory_order_relaxed)) return;
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        sinks = s.sinks;
+    }
+    for (auto& sink : sinks) sink->write(level, line);
+}
+
+void Log::enabled(bool on) { state().enabled = on; }
+bool Log::enabled() { return state().enabled; }
+
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+    std::lock_guard lock(state().mutex);
+    state().sinks.push_back(std::move(sink));
+}
+
+void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
+    std::lock_guard lock(state().mutex);
+    auto& sinks = state().sinks;
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void ConsoleLogSink::write(LogLevel level, std::string_view line) {
+    std::FILE* out = level == LogLevel::Error ? stderr : stdout;
+    std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "",
+                 static_cast<int>(line.size()), line.data());
+    std::fflush(out);
+}
+
+FileLogSink::FileLogSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {}
+
+FileLogSink::~FileLogSink() {
+    if (_file) std::fclose(_file);
+}
+
+void FileLogSink::write(LogLevel level, std::string_view line) {
+    if (!_file) return;
+    std::fprintf(_file, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "",
+                 static_cast<int>(line.size()), line.data());
+    std::fflush(_file);
+}
+
+void CaptureLogSink::write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(_mutex);
+    _lines.push_back({level, std::string(line)});
+}
+
+std::vector<CaptureLogSink::Line> CaptureLogSink::lines() const {
+    std::lock_guard lock(_mutex);
+    return _lines;
+}
+
+bool CaptureLogSink::contains(std::string_view text) const { return count(text) > 0; }
+
+size_t CaptureLogSink::count(std::string_view text) const {
+    std::lock_guard lock(_mutex);
+    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& l) {
+        return l.text.find(text) != std::string::npos;
+    }));
+}
+
+void CaptureLogSink::clear() {
+    std::lock_guard lock(_mutex);
+    _lines.clear();
+}
+
+std::shared_ptr<CaptureLogSink> CaptureLogSink::attach() {
+    auto sink = std::make_shared<CaptureLogSink>();
+    Log::addSink(sink);
+    return sink;
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/core/Templates.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/SceneObject.h"
+#include "engine/storage/DataFolders.h"
+
+namespace engine {
+namespace {
+
+std::map<std::string, ComponentRegistry::Factory>& factories() {
+    static std::map<std::string, ComponentRegistry::Factory> f;
+    return f;
+}
+
+std::map<std::string, std::shared_ptr<const nlohmann::json>>& cache() {
+    static std::map<std::string, std::shared_ptr<const nlohmann::json>> c;
+    return c;
+}
+
+glm::vec3 readVec3(const nlohmann::json& v, glm::vec3 fallback) {
+    if (!v.is_array() || v.size() < 3) return fallback;
+    for (int i = 0; i < 3; ++i)
+        if (!v[i].is_number()) return fallback;
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth);
+
+SceneObject* buildFromTemplateRef(const nlohmann::json& d, SceneObject* parent, int depth) {
+    auto nested = Templates::load(d["template"].get<std::string>());
+    if (!nested) return nullptr;
+    SceneObject* o = buildObject(*nested, parent, depth + 1);
+    if (o && d.contains("name") && d["name"].is_string()) o->name(d["name"].get<std::string>());
+    if (o && d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
+    if (o && d.contains("position")) o->transform().localPosition(readVec3(d["position"], {}));
+    return o;
+}
+
+SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth) {
+    if (!d.is_object()) {
+        Log::error("Template object is not a JSON object");
+        return nullptr;
+    }
+    if (depth > 64) {
+        Log::error("Template nesting is too deep (a template that includes itself?)");
+        return nullptr;
+    }
+    if (d.contains("template") && d["template"].is_string()) return buildFromTemplateRef(d, parent, depth);
+
+    SceneObject* o = SceneObject::create(d.value("name", std::string("Object")), parent);
+    if (d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
+    if (d.contains("layer") && d["layer"].is_number_integer()) o->layer(d["layer"].get<int>());
+    Transform& t = o->transform();
+    if (d.contains("position")) t.localPosition(readVec3(d["position"], {}));
+    if (d.contains("scale")) t.localScale(readVec3(d["scale"], {1, 1, 1}));
+    if (d.contains("rotation")) {
+        const auto& r = d["rotation"];
+        if (r.is_array() && r.size() == 4 && r[3].is_number())
+            t.localRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
+        else
+            t.localEulerAngles(readVec3(r, {}));
+    }
+    if (d.contains("components") && d["components"].is_array()) {
+        for (const auto& c : d["components"]) {
+            const std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+            Component* component = ComponentRegistry::create(type, *o);
+            if (!component) {
+                Log::error("Unknown component type \"" + type + "\" on object " + o->name());
+                continue;
+            }
+            component->readFields(c);
+        }
+    }
+    if (d.contains("children") && d["children"].is_array())
+        for (const auto& child : d["children"]) buildObject(child, o, depth + 1);
+    return o;
+}
+
+}  // namespace
+
+bool ComponentRegistry::add(const std::string& typeName, Factory factory) {
+    factories()[typeName] = std::move(factory);
+    return true;
+}
+
+Component* ComponentRegistry::create(const std::string& typeName, SceneObject& owner) {
+    auto it = factories().find(typeName);
+    return it == factories().end() ? nullptr : it->second(owner);
+}
+
+bool ComponentRegistry::has(const std::string& typeName) { return factories().count(typeName) > 0; }
+
+std::string Templates::filePath(const std::string& path) {
+    return DataFolders::join(DataFolders::shipped(), path + ".json");
+}
+
+std::shared_ptr<const nlohmann::json> Templates::load(const std::string& path) {
+    if (auto it = cache().find(path); it != cache().end()) return it->second;
+    if (path.find("..") != std::string::npos) {
+        Log::error("Template path leaves the resources folder: " + path);
+        return nullptr;
+    }
+    std::ifstream in(filePath(path));
+    if (!in) {
+        Log::error("Template not found: " + path);
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        Log::error("Template is not valid JSON: " + path);
+        return nullptr;
+    }
+    auto shared = std::make_shared<const nlohmann::json>(std::move(parsed));
+    cache()[path] = shared;
+    return shared;
+}
+
+SceneObject* Templates::build(const nlohmann::json& description, SceneObject* parent) {
+    SceneGraph::beginBuild();
+    SceneObject* root = buildObject(description, parent, 0);
+    SceneGraph::endBuild();
+    return root;
+}
+
+SceneObject* Templates::instantiate(const std::string& path, SceneObject* parent) {
+    auto description = load(path);
+    if (!description) return nullptr;
+    return build(*description, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/storage/DataFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace engine {
+namespace {
+
+std::string defaultPersistent() {
+    if (auto dir = Settings::find("data-dir"); dir && !dir->empty()) return *dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/ormaline";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/ormaline";
+    return "ormaline-data";
+}
+
+std::string& persistentPath() {
+    static std::string path;
+    return path;
+}
+
+std::string& shippedPath() {
+    static std::string path = Settings::get("resources", ORMALINE_RESOURCES_DIR);
+    return path;
+}
+
+void ensureFolder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) Log::error("Cannot create the data folder " + path + ": " + ec.message());
+}
+
+}  // namespace
+
+const std::string& DataFolders::persistent() {
+    if (persistentPath().empty()) persistent(defaultPersistent());
+    return persistentPath();
+}
+
+void DataFolders::persistent(const std::string& path) {
+    persistentPath() = path;
+    ensureFolder(path);
+}
+
+const std::string& DataFolders::shipped() { return shippedPath(); }
+void DataFolders::shipped(const std::string& path) { shippedPath() = path; }
+
+std::string DataFolders::join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (name.empty()) return folder;
+    if (folder.back() == '/') return name.front() == '/' ? folder + name.substr(1) : folder + name;
+    return name.front() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace engine

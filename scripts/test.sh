@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs the whole test suite (each test case in its own process).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+preset=${1:-default}
+bash scripts/setup.sh
+bash scripts/build.sh "$preset"
+ctest --preset "$preset" -j "$(nproc)"

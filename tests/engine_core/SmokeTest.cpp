@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/core/SceneObject.h"
+TEST(Smoke, CreatesObject) { EXPECT_NE(engine::SceneObject::create("a"), nullptr); }

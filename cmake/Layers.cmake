@@ -33,9 +33,21 @@ function(ormaline_layer name)
 endfunction()
 
 # A test program per folder below tests/: every .cpp in it, linked with gtest_main unless the
-# folder brings its own main. Each test case runs in its own process.
+# folder brings its own main. The folder's name starts with the layer it tests
+# (engine_, services_, qz_, product_, host_): it links that layer and those below it only.
+# Each test case runs in its own process.
 function(ormaline_test_folder dir)
   get_filename_component(leaf ${dir} NAME)
+  string(REGEX MATCH "^[a-z]+" layer ${leaf})
+  if(layer STREQUAL "engine")
+    set(layers engine)
+  elseif(layer STREQUAL "services")
+    set(layers services engine)
+  elseif(layer STREQUAL "qz")
+    set(layers qz services engine)
+  else()
+    set(layers product qz services engine)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -44,7 +56,7 @@ function(ormaline_test_folder dir)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE product qz services engine GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${layers} GTest::gtest GTest::gmock)
   file(GLOB has_main ${dir}/main.cpp)
   if(NOT has_main)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
@@ -53,7 +65,9 @@ function(ormaline_test_folder dir)
     ORMALINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORMALINE_SHARED_MEDIA="${CMAKE_SOURCE_DIR}/../shared/media"
     ORMALINE_BINARY="$<TARGET_FILE:ormaline>")
-  add_dependencies(${target} ormaline)
+  if(layer STREQUAL "host")
+    add_dependencies(${target} ormaline)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "ORMALINE_TEST=1")
 endfunction()

@@ -1,0 +1,81 @@
+#pragma once
+// A 2D image with its pixels kept on the CPU (rows bottom-up, pixel (0, 0) bottom-left) and, once
+// applied while a GPU context exists, a copy on the GPU. Held through std::shared_ptr.
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextureFormat { RGBA32, ARGB32, RGB24 };
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Color32&) const = default;
+};
+
+class Texture {
+public:
+    Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipmaps = false);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    virtual ~Texture();
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    TextureFormat format() const { return _format; }
+    bool mipmaps() const { return _mipmaps; }
+    std::string name;
+    bool srgb = false;
+    bool linearFilter = true;
+
+    // Colours as floats 0..1; reads outside the image clamp to the edge.
+    glm::vec4 getPixel(int x, int y) const;
+    void setPixel(int x, int y, const glm::vec4& color);
+    Color32 getPixel32(int x, int y) const;
+    void setPixel32(int x, int y, Color32 color);
+    std::vector<glm::vec4> getPixels(int x, int y, int w, int h) const;
+    void setPixels(int x, int y, int w, int h, const std::vector<glm::vec4>& colors);
+    void fill(Color32 color);
+
+    // Raw RGBA bytes, 4 per pixel whatever the format, rows bottom-up.
+    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    std::vector<uint8_t>& pixels() { return _pixels; }
+
+    // New size; the pixels are cleared.
+    void reinitialize(int width, int height);
+
+    // Sends the CPU pixels to the GPU when a GPU context exists; otherwise they go on first use.
+    void apply();
+    // Drops the GPU copy and the pixels; the texture is 0 × 0 afterwards.
+    void destroy();
+
+    // The renderer's handle, 0 before the first upload.
+    unsigned gpuHandle() const { return _gpuHandle; }
+    void gpuHandle(unsigned handle) { _gpuHandle = handle; }
+    bool gpuDirty() const { return _gpuDirty; }
+    void gpuDirty(bool dirty) { _gpuDirty = dirty; }
+
+    // Set by the renderer when it has a context: upload sends a dirty texture, release frees a handle.
+    struct GpuHooks {
+        std::function<void(Texture&)> upload;
+        std::function<void(unsigned)> release;
+    };
+    static GpuHooks& gpuHooks();
+
+    // A 2 × 2 grey texture: the neutral answer when an image cannot be had.
+    static std::shared_ptr<Texture> placeholder();
+
+private:
+    int _width, _height;
+    TextureFormat _format;
+    bool _mipmaps;
+    std::vector<uint8_t> _pixels;
+    unsigned _gpuHandle = 0;
+    bool _gpuDirty = true;
+};
+
+}  // namespace engine

@@ -14,7 +14,8 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
+    // Never destroyed: objects may still be torn down while the process exits.
+    static LogState& s = *new LogState;
     return s;
 }
 

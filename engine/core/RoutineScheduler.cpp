@@ -11,6 +11,9 @@
 namespace engine {
 namespace {
 
+// Waits count frame times down in single precision; a remainder this small is rounding, not time.
+constexpr float WAIT_EPSILON = 1e-5f;
+
 struct Entry {
     Component* owner;
     FrameRoutine routine;
@@ -23,7 +26,8 @@ struct SchedulerState {
 };
 
 SchedulerState& state() {
-    static SchedulerState s;
+    // Never destroyed: objects may still be torn down while the process exits.
+    static SchedulerState& s = *new SchedulerState;
     return s;
 }
 
@@ -113,11 +117,11 @@ void RoutineScheduler::resumeFrame() {
             case WaitKind::ScaledSeconds:
                 if (p.waitFrame >= frame) return false;
                 p.remaining -= Time::deltaTime();
-                return p.remaining <= 0;
+                return p.remaining <= WAIT_EPSILON;
             case WaitKind::RealSeconds:
                 if (p.waitFrame >= frame) return false;
                 p.remaining -= Time::unscaledDeltaTime();
-                return p.remaining <= 0;
+                return p.remaining <= WAIT_EPSILON;
             case WaitKind::Until:
                 return !p.until || p.until();
             default:

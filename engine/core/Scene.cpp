@@ -23,7 +23,8 @@ struct ManagerState {
 };
 
 ManagerState& state() {
-    static ManagerState s;
+    // Never destroyed: objects may still be torn down while the process exits.
+    static ManagerState& s = *new ManagerState;
     return s;
 }
 

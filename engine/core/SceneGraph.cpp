@@ -21,7 +21,8 @@ struct GraphState {
 };
 
 GraphState& state() {
-    static GraphState s;
+    // Never destroyed: objects may still be torn down while the process exits.
+    static GraphState& s = *new GraphState;
     return s;
 }
 

@@ -1,0 +1,119 @@
+// The preference store: values survive a restart of the app, and a writer killed in the middle of
+// a save leaves the previous or the new state, never a mix.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/storage/PreferenceStore.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+// Runs body in a child process (a separate run of the app on the same data) and waits for it.
+template <class F> void inChildProcess(F body) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+TEST(PreferenceStore, ValuesSurviveARestartOnlyOnceSaved) {
+    testing_support::TempDir dir;
+    const std::string file = dir.file("preferences.sqlite");
+    const std::string awkwardKey = "it's \"odd\"; DROP TABLE prefs; --";
+    inChildProcess([&] {
+        PreferenceStore::filePath(file);
+        PreferenceStore::setInt("runs", 3);
+        PreferenceStore::setFloat("scale", 0.1f);
+        PreferenceStore::setString("photos", std::string("<xml>\0after nul</xml>", 21));
+        PreferenceStore::setString(awkwardKey, "kept");
+        PreferenceStore::setInt("gone", 1);
+        if (!PreferenceStore::save()) _exit(1);
+        PreferenceStore::deleteKey("gone");
+        PreferenceStore::setInt("second", 2);
+        if (!PreferenceStore::save()) _exit(1);
+        PreferenceStore::setInt("lost", 9);  // never saved: gone with the run
+    });
+
+    PreferenceStore::filePath(file);
+    EXPECT_EQ(PreferenceStore::getInt("runs"), 3);
+    EXPECT_EQ(PreferenceStore::getFloat("scale"), 0.1f);
+    EXPECT_EQ(PreferenceStore::getString("photos"), std::string("<xml>\0after nul</xml>", 21));
+    EXPECT_EQ(PreferenceStore::getString(awkwardKey), "kept");
+    EXPECT_FALSE(PreferenceStore::hasKey("gone"));
+    EXPECT_EQ(PreferenceStore::getInt("second"), 2);
+    EXPECT_FALSE(PreferenceStore::hasKey("lost"));
+    EXPECT_EQ(PreferenceStore::getInt("missing", -1), -1);
+    EXPECT_EQ(PreferenceStore::getString("runs", "fallback"), "fallback") << "types do not mix";
+}
+
+TEST(PreferenceStore, WriterKilledDuringSavesLeavesOneWholeState) {
+    testing_support::TempDir dir;
+    const std::string file = dir.file("preferences.sqlite");
+    constexpr int KEYS = 300;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PreferenceStore::filePath(file);
+        const std::string padding(2000, 'x');
+        for (int generation = 1;; ++generation) {
+            for (int k = 0; k < KEYS; ++k) {
+                PreferenceStore::setInt("key" + std::to_string(k), generation);
+                PreferenceStore::setString("text" + std::to_string(k), padding + std::to_string(generation));
+            }
+            PreferenceStore::save();
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    PreferenceStore::filePath(file);
+    const int generation = PreferenceStore::getInt("key0", 0);
+    ASSERT_GE(generation, 1) << "the writer never finished a save in 400 ms";
+    for (int k = 0; k < KEYS; ++k) {
+        ASSERT_EQ(PreferenceStore::getInt("key" + std::to_string(k)), generation) << k;
+        ASSERT_EQ(PreferenceStore::getString("text" + std::to_string(k)), std::string(2000, 'x') + std::to_string(generation));
+    }
+}
+
+TEST(PreferenceStore, UnopenableStoreWorksInMemoryAndNeverClaimsASave) {
+    auto log = CaptureLogSink::attach();
+    PreferenceStore::filePath("/proc/no-such-folder/preferences.sqlite");
+    PreferenceStore::setString("photos", "kept for the run");
+    EXPECT_EQ(PreferenceStore::getString("photos"), "kept for the run");
+    EXPECT_FALSE(PreferenceStore::save());
+    EXPECT_TRUE(log->contains("/proc/no-such-folder/preferences.sqlite"));
+}
+
+TEST(PreferenceStore, DeleteAllClearsTheStoreOnSave) {
+    testing_support::TempDir dir;
+    const std::string file = dir.file("p.sqlite");
+    inChildProcess([&] {
+        PreferenceStore::filePath(file);
+        PreferenceStore::setInt("a", 1);
+        PreferenceStore::save();
+        PreferenceStore::deleteAll();
+        PreferenceStore::setInt("b", 2);
+        PreferenceStore::save();
+    });
+    PreferenceStore::filePath(file);
+    EXPECT_FALSE(PreferenceStore::hasKey("a"));
+    EXPECT_EQ(PreferenceStore::getInt("b"), 2);
+}

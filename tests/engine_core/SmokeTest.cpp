@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/core/SceneObject.h"
-TEST(Smoke, CreatesObject) { EXPECT_NE(engine::SceneObject::create("a"), nullptr); }

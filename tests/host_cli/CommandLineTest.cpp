@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode;
     std::string output;
 };
 
-Run run(const std::string& args) {
+Outcome run(const std::string& args) {
     const std::string command = std::string(ORMALINE_BINARY) + " " + args + " 2>&1";
-    Run result{-1, ""};
+    Outcome result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer{};
@@ -32,13 +32,13 @@ Run run(const std::string& args) {
 }  // namespace
 
 TEST(CommandLine, HelpListsTheFlags) {
-    Run r = run("--help");
+    Outcome r = run("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* flag : {"--data-dir", "--headless", "--frames"}) EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
 TEST(CommandLine, UnknownFlagOrMissingArgumentIsRefused) {
-    Run unknown = run("--no-such-flag");
+    Outcome unknown = run("--no-such-flag");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("--no-such-flag"), std::string::npos);
     EXPECT_EQ(run("--frames").exitCode, 2);
@@ -47,7 +47,7 @@ TEST(CommandLine, UnknownFlagOrMissingArgumentIsRefused) {
 TEST(CommandLine, HeadlessRunOfTenFramesExitsCleanlyAndUsesTheDataFolder) {
     testing_support::TempDir dir;
     const std::string data = dir.file("data");
-    Run r = run("--headless --frames 10 --data-dir " + data);
+    Outcome r = run("--headless --frames 10 --data-dir " + data);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(std::filesystem::is_directory(data));
 }

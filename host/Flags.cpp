@@ -13,6 +13,22 @@ const std::vector<Flag>& knownFlags() {
         {"frames", "N", "Stop after N frames (headless runs stop after 1 frame unless told otherwise)."},
         {"realtime", nullptr, "Headless: follow the wall clock instead of 1/60 s per frame."},
         {"log-file", "FILE", "Also append the log to FILE."},
+        {"screen", "WxH", "Screen size in pixels (default 1080x1920 headless, 540x960 in a window)."},
+        {"screenshot", "FILE", "When the run ends, write its last frame to FILE as PNG."},
+        {"window", nullptr, "Open a window even without DISPLAY set or with --headless (headless if none opens)."},
+        {"rotate-at-frame", "N", "Turn the device between portrait and landscape at frame N, as the R key does.", true},
+        {"location", "SOURCE", "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], off."},
+        {"tiles", "SOURCE", "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder); none by default."},
+        {"deny", "PERMISSION", "Refuse this permission (e.g. RECORD_AUDIO or android.permission.RECORD_AUDIO); may be repeated.", true},
+        {"free-mb", "N", "Report N megabytes free instead of measuring the gallery folder's disk."},
+        {"geocoding-endpoint", "URL", "Reverse-geocoding places endpoint, ending in a slash."},
+        {"geocoding-token", "TOKEN", "Geocoding access token (a secret, never logged; ORMALINE_GEOCODING_TOKEN keeps it off the process list)."},
+        {"privacy-url", "URL", "Address of the site whose /privacy-policy page the app opens."},
+        {"camera", "SOURCE", "Back (AR) camera: test (a generated moving scene, the default; test:WxH sets its size), a video file (looped), a still image, a V4L2 device such as /dev/video0, or none."},
+        {"front-camera", "SOURCE", "Front (selfie) camera, as --camera (default test)."},
+        {"microphone", "DEVICE", "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the window's default) or one capture device by name."},
+        {"gallery-dir", "DIR", "Folder whose sub-folders are the gallery's albums (default the XDG pictures folder)."},
+        {"pick", "FILE", "Answer gallery picks with FILE without asking (headless runs ask nobody: without it a pick is cancelled)."},
     };
     return flags;
 }

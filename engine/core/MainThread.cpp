@@ -1,5 +1,6 @@
 #include "engine/core/MainThread.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -9,13 +10,19 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> tasks;
-    std::thread::id mainId = std::this_thread::get_id();
+    std::atomic<std::thread::id> mainId;
 };
 
 Queue& queue() {
     static Queue q;
     return q;
 }
+
+// Static initialisation runs on the thread that runs main, whichever thread first posts.
+[[maybe_unused]] const bool mainThreadTaken = [] {
+    queue().mainId = std::this_thread::get_id();
+    return true;
+}();
 
 }  // namespace
 

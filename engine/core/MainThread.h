@@ -12,7 +12,7 @@ public:
     // Runs the tasks posted so far; tasks they post run on the next drain.
     static void drain();
     static bool isMainThread();
-    // The thread that runs the frame loop; taken by the first call of drain if never set.
+    // The thread that runs the frame loop: the one that started the program unless adopted.
     static void adoptCurrentThread();
 };
 

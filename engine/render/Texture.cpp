@@ -22,8 +22,13 @@ Texture::Texture(int width, int height, TextureFormat format, bool mipmaps)
         for (size_t i = 3; i < _pixels.size(); i += 4) _pixels[i] = 255;
 }
 
-Texture::~Texture() {
-    if (_gpuHandle && gpuHooks().release) gpuHooks().release(_gpuHandle);
+Texture::~Texture() { releaseGpu(); }
+
+void Texture::releaseGpu() {
+    const unsigned handle = gpuHandle();
+    if (handle && gpuHooks().release) gpuHooks().release(handle);
+    _gpuHandle = 0;
+    _gpuDirty = true;
 }
 
 glm::vec4 Texture::getPixel(int x, int y) const {
@@ -92,8 +97,7 @@ void Texture::apply() {
 }
 
 void Texture::destroy() {
-    if (_gpuHandle && gpuHooks().release) gpuHooks().release(_gpuHandle);
-    _gpuHandle = 0;
+    releaseGpu();
     _width = _height = 0;
     _pixels.clear();
     _pixels.shrink_to_fit();

@@ -53,9 +53,13 @@ public:
     // Drops the GPU copy and the pixels; the texture is 0 × 0 afterwards.
     void destroy();
 
-    // The renderer's handle, 0 before the first upload.
-    unsigned gpuHandle() const { return _gpuHandle; }
-    void gpuHandle(unsigned handle) { _gpuHandle = handle; }
+    // The renderer's handle, 0 before the first upload (and after the GPU context it was made
+    // in has gone).
+    unsigned gpuHandle() const { return _gpuGeneration == gpuHooks().generation ? _gpuHandle : 0; }
+    void gpuHandle(unsigned handle) {
+        _gpuHandle = handle;
+        _gpuGeneration = gpuHooks().generation;
+    }
     bool gpuDirty() const { return _gpuDirty; }
     void gpuDirty(bool dirty) { _gpuDirty = dirty; }
 
@@ -63,6 +67,8 @@ public:
     struct GpuHooks {
         std::function<void(Texture&)> upload;
         std::function<void(unsigned)> release;
+        // Which GPU context handles belong to; 0 while there is none.
+        unsigned generation = 0;
     };
     static GpuHooks& gpuHooks();
 
@@ -75,7 +81,10 @@ private:
     bool _mipmaps;
     std::vector<uint8_t> _pixels;
     unsigned _gpuHandle = 0;
+    unsigned _gpuGeneration = 0;
     bool _gpuDirty = true;
+
+    void releaseGpu();
 };
 
 }  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// Whole-image operations on render targets and the screen: full-screen blits and read-back.
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Material;
+class RenderTarget;
+
+class Graphics {
+public:
+    // True while a GPU context is current (headless EGL or the window's).
+    static bool hasContext();
+
+    // Draws source over the whole destination, scaled to its size; nullptr = the screen.
+    static void blit(const Texture& source, RenderTarget* destination);
+    // Draws the material's main texture (tinted by its colours) over the whole destination.
+    // Camera-background materials keep the picture's aspect ratio and crop, as the live view does.
+    static void blit(Material& material, RenderTarget* destination);
+
+    // Reads the rectangle (x, y, w, h) of the active render target (or the screen) into
+    // destination's CPU pixels at (destX, destY). Rows are bottom-up. The rectangle must lie
+    // inside the source and fit the destination at (destX, destY); otherwise false and a log line.
+    static bool readPixels(Texture& destination, int x, int y, int w, int h, int destX = 0, int destY = 0);
+
+    // Clears the destination (nullptr = the screen) to a colour.
+    static void clear(RenderTarget* destination, glm::vec4 color);
+};
+
+}  // namespace engine

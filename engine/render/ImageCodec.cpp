@@ -1,0 +1,157 @@
+#include "engine/render/ImageCodec.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/render/DecodedImage.h"
+#include "engine/render/ImageResize.h"
+
+namespace engine {
+namespace {
+
+// Decodes and downscales; the reason for a failure goes to why.
+std::shared_ptr<Texture> decode(const std::vector<uint8_t>& bytes, const DecodeOptions& options, std::string& why) {
+    DecodedImage img;
+    switch (detectImageFormat(bytes)) {
+        case ImageFormat::Png:
+            if (!decodePng(bytes, options, img, why)) return nullptr;
+            break;
+        case ImageFormat::Jpeg:
+            if (!decodeJpeg(bytes, options, img, why)) return nullptr;
+            break;
+        case ImageFormat::Unknown:
+            why = bytes.empty() ? "no data" : "neither a PNG nor a JPEG";
+            return nullptr;
+    }
+    try {
+        int w = img.width, h = img.height;
+        fitInside(img.width, img.height, options.maxSize, w, h);
+        if (w != img.width || h != img.height) img.rgba = downscaleRgba(img.rgba, img.width, img.height, w, h);
+        auto texture = std::make_shared<Texture>(w, h);
+        // Files are top-down, textures bottom-up.
+        const size_t stride = static_cast<size_t>(w) * 4;
+        uint8_t* dst = texture->pixels().data();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(dst + stride * static_cast<size_t>(h - 1 - y), img.rgba.data() + stride * static_cast<size_t>(y),
+                        stride);
+        texture->gpuDirty(true);
+        return texture;
+    } catch (const std::bad_alloc&) {
+        why = "out of memory for " + describeSize(img.width, img.height) + " pixels";
+        return nullptr;
+    }
+}
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+ImageFormat detectImageFormat(const std::vector<uint8_t>& bytes) {
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), png, 8) == 0) return ImageFormat::Png;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::Jpeg;
+    return ImageFormat::Unknown;
+}
+
+std::shared_ptr<Texture> decodeImage(const std::vector<uint8_t>& bytes, const DecodeOptions& options) {
+    std::string why;
+    auto texture = decode(bytes, options, why);
+    if (!texture) Log::error("Cannot decode image: " + why);
+    return texture;
+}
+
+std::shared_ptr<Texture> loadImageFile(const std::string& path, const DecodeOptions& options) {
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        Log::error("Cannot load image " + path + ": " + ec.message());
+        return nullptr;
+    }
+    // A file that big cannot be a picture within the budget: refuse before reading it.
+    if (size > options.pixelBudget * 8 + (64u << 20)) {
+        Log::error("Cannot load image " + path + ": the file is " + std::to_string(size) + " bytes, too large");
+        return nullptr;
+    }
+    if (!readFileBytes(path, bytes)) return nullptr;
+    std::string why;
+    auto texture = decode(bytes, options, why);
+    if (!texture) {
+        Log::error("Cannot load image " + path + ": " + why);
+        return nullptr;
+    }
+    texture->name = std::filesystem::path(path).stem().string();
+    return texture;
+}
+
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::error("Cannot read " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    try {
+        in.seekg(0, std::ios::end);
+        const auto size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        if (!out.empty()) in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    } catch (const std::exception& e) {
+        Log::error("Cannot read " + path + ": " + e.what());
+        return false;
+    }
+    if (!in) {
+        Log::error("Cannot read " + path + ": read failed");
+        return false;
+    }
+    return true;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) {
+        Log::error("Cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!written || !closed) {
+        Log::error("Cannot write " + path + ": " + std::strerror(errno));
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        Log::error("Cannot write " + path + ": " + ec.message());
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool saveImageFile(const Texture& texture, const std::string& path, int jpegQuality) {
+    const std::string ext = lowerExtension(path);
+    std::vector<uint8_t> bytes;
+    if (ext == ".png")
+        bytes = encodePng(texture);
+    else if (ext == ".jpg" || ext == ".jpeg")
+        bytes = encodeJpeg(texture, jpegQuality);
+    else {
+        Log::error("Cannot save image " + path + ": unknown extension (use .png, .jpg or .jpeg)");
+        return false;
+    }
+    return !bytes.empty() && writeFileBytes(path, bytes);
+}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+// Turning the phone: the R key of the window host and --rotate-at-frame of both hosts.
+namespace host {
+
+// Portrait <-> landscape. The device orientation always follows; the screen turns with it (its
+// width and height swap) unless the app has locked the screen to an orientation it does not
+// match, as a phone does. Returns true when the screen size changed.
+bool turnDevice();
+
+// The device orientation that matches the current screen shape, set at start-up.
+void initialDeviceOrientation();
+
+// The frames (1-based) at which --rotate-at-frame asks for a turn.
+bool turnRequestedAtFrame(int frame);
+
+}  // namespace host

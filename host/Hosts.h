@@ -1,0 +1,20 @@
+#pragma once
+// The two ways to run: off-screen through EGL, or in an SDL window. Each runs the frame loop
+// until the app quits or the frame limit (-1: none) is reached and returns the exit code.
+namespace host {
+
+int runHeadless(int width, int height, int frames);
+
+// The phone-shaped SDL window. available(): a display is named in the environment. run() sets
+// opened to false when no window (or no GLES 3 context for it) can be had, so the caller can run
+// headless instead.
+class WindowHost {
+public:
+    static bool available();
+    static int run(int width, int height, int frames, bool& opened);
+};
+
+// Runs at the end of either host while the GPU context still exists: --screenshot.
+int finishRun(int exitCode);
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include "host/Screenshot.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTarget.h"
+
+namespace host {
+
+bool writeScreenshot(const std::string& path) {
+    engine::GpuContext* gpu = engine::GpuContext::current();
+    if (!gpu || gpu->screenWidth() == 0) {
+        engine::Log::error("Cannot write the screenshot " + path + ": nothing was rendered (no GPU context)");
+        return false;
+    }
+    engine::Texture frame(gpu->screenWidth(), gpu->screenHeight(), engine::TextureFormat::RGB24);
+    engine::RenderTarget* previous = engine::RenderTarget::active();
+    engine::RenderTarget::active(nullptr);
+    const bool read = engine::Graphics::readPixels(frame, 0, 0, frame.width(), frame.height());
+    engine::RenderTarget::active(previous);
+    if (!read || !engine::saveImageFile(frame, path)) {
+        engine::Log::error("Cannot write the screenshot " + path);
+        return false;
+    }
+    engine::Log::info("Screenshot written: " + path + " (" + std::to_string(frame.width()) + " x " +
+                      std::to_string(frame.height()) + ")");
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,171 @@
+// The desktop window: a phone-shaped SDL window with a GLES 3 context. The mouse is finger 0,
+// R turns the device, Escape is the back key.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/render/GpuContext.h"
+#include "host/DeviceTurn.h"
+#include "host/Hosts.h"
+#include "host/WindowEvents.h"
+
+namespace host {
+namespace {
+
+using engine::Application;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    // Window coordinates to screen pixels: bottom-left origin, y up, drawable scale.
+    glm::vec2 toScreen(int x, int y) const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        const float sx = static_cast<float>(dw) / std::max(1, ww), sy = static_cast<float>(dh) / std::max(1, wh);
+        return {x * sx, dh - y * sy};
+    }
+
+    void syncScreenSize() const {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (dw > 0 && dh > 0 && (dw != engine::Screen::width() || dh != engine::Screen::height()))
+            engine::Screen::size(dw, dh);
+    }
+
+    void turn() const {
+        if (!turnDevice()) return;
+        // The window turns with the screen: the swapped size, in window coordinates.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_SetWindowSize(window, wh, ww);
+    }
+};
+
+void handle(const Window& w, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: Application::notify(Application::Notice::Quit); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                engine::Input::fingerDown(0, w.toScreen(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                engine::Input::fingerMove(0, w.toScreen(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                engine::Input::fingerUp(0, w.toScreen(e.button.x, e.button.y));
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_r) w.turn();
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) engine::Input::pressBackKey();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED: w.syncScreenSize(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Application::notify(Application::Notice::FocusGained); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Application::notify(Application::Notice::FocusLost); break;
+                case SDL_WINDOWEVENT_MINIMIZED: Application::notify(Application::Notice::Background); break;
+                case SDL_WINDOWEVENT_RESTORED: Application::notify(Application::Notice::Foreground); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_LOWMEMORY: Application::notify(Application::Notice::LowMemory); break;
+        default: break;
+    }
+}
+
+bool open(Window& w, int width, int height) {
+    // EGL on X11 as well, the same driver path as the headless host.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        engine::Log::info(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The scene draws into the off-screen screen buffer; the window only receives copies.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    w.window = SDL_CreateWindow("Ormaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w.window) {
+        engine::Log::info(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    w.context = SDL_GL_CreateContext(w.window);
+    if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) {
+        engine::Log::info(std::string("No GLES 3 context for the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    return true;
+}
+
+}  // namespace
+
+bool WindowHost::available() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int WindowHost::run(int width, int height, int frames, bool& opened) {
+    Window w;
+    opened = open(w, width, height);
+    if (!opened) return 0;
+    SDL_Window* sdlWindow = w.window;
+    auto gpu = engine::GpuContext::adoptCurrent(
+        {[sdlWindow] { SDL_GL_SwapWindow(sdlWindow); },
+         [sdlWindow](int& dw, int& dh) { SDL_GL_GetDrawableSize(sdlWindow, &dw, &dh); }});
+    if (!gpu) {
+        opened = false;
+        return 0;
+    }
+    engine::Screen::size(width, height);
+    w.syncScreenSize();
+    initialDeviceOrientation();
+    engine::Log::info("Window host: " + std::to_string(engine::Screen::width()) + " x " +
+                      std::to_string(engine::Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
+    if (!engine::SceneManager::buildList().empty()) engine::SceneManager::loadScene(0);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int frame = 1; (frames < 0 || frame <= frames) && !Application::quitRequested(); ++frame) {
+        const auto now = Clock::now();
+        // A stall (a dragged window, a breakpoint) must not become one giant step.
+        const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+        last = now;
+        engine::Input::beginFrame(dt);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            handle(w, e);
+            for (auto& handler : windowEventHandlers()) handler(e);
+        }
+        if (turnRequestedAtFrame(frame)) w.turn();
+        engine::FrameLoop::tick(dt);
+        gpu->present();
+    }
+    Application::notify(Application::Notice::Quit);
+    return finishRun(0);
+}
+
+}  // namespace host

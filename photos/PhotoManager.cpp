@@ -1,0 +1,123 @@
+#include "photos/PhotoManager.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/storage/DataFolders.h"
+#include "photos/DurableFile.h"
+#include "photos/SortableDateTime.h"
+#include "services/Services.h"
+#include "services/gallery/Gallery.h"
+
+using engine::Log;
+using engine::Texture;
+using engine::TextureFormat;
+
+namespace {
+
+const char* formatName(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::RGBA32: return "RGBA32";
+        case TextureFormat::ARGB32: return "ARGB32";
+        case TextureFormat::RGB24: return "RGB24";
+    }
+    return "unknown";
+}
+
+std::shared_ptr<Texture> blankPlaceholder() {
+    return std::make_shared<Texture>(2, 2, TextureFormat::RGB24, false);
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_photos() {
+    static std::unordered_map<std::string, std::shared_ptr<Texture>> photos;
+    return photos;
+}
+
+std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
+    if (!photos::isPhotoUid(uid)) {
+        Log::error("[PhotoManager](photoPath) \"" + uid + "\" is not a photo uid; no file is used for it");
+        return std::nullopt;
+    }
+    return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");
+}
+
+std::shared_ptr<Texture> PhotoManager::_toTexture(engine::RenderTarget& photo) {
+    auto texture = std::make_shared<Texture>(photo.width(), photo.height(), TextureFormat::ARGB32, false);
+    engine::RenderTarget::active(&photo);
+    if (!engine::Graphics::readPixels(*texture, 0, 0, photo.width(), photo.height(), 0, 0)) return nullptr;
+    texture->apply();
+    return texture;
+}
+
+bool PhotoManager::SavePhoto(const std::string& uid, const PhotoSource& photo) {
+    const auto path = photoPath(uid);
+    if (!path) return false;
+    std::shared_ptr<Texture> texture;
+    if (const auto* target = std::get_if<std::shared_ptr<engine::RenderTarget>>(&photo)) {
+        if (*target) texture = _toTexture(**target);
+    } else {
+        texture = std::get<std::shared_ptr<Texture>>(photo);
+    }
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+        Log::error("[PhotoManager](SavePhoto) no image to save for " + uid);
+        return false;
+    }
+    const std::vector<uint8_t> png = engine::encodePng(*texture);
+    if (png.empty()) {
+        Log::error("[PhotoManager](SavePhoto) the photo " + uid + " could not be encoded");
+        return false;
+    }
+    std::string error;
+    if (!photos::writeFileDurably(*path, png.data(), png.size(), &error)) {
+        Log::error("[PhotoManager](SavePhoto) the photo " + uid + " could not be saved: " + error);
+        return false;
+    }
+    _photos()[uid] = texture;
+    return true;
+}
+
+std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
+    auto& photos = _photos();
+    if (const auto cached = photos.find(uid); cached != photos.end()) return cached->second;
+    std::shared_ptr<Texture> texture;
+    if (const auto path = photoPath(uid)) {
+        std::vector<uint8_t> bytes;
+        std::error_code ec;
+        // A photo without a file is an ordinary case (a placeholder shows); only other failures
+        // are worth a line from the reader.
+        if (std::filesystem::exists(*path, ec) && engine::readFileBytes(*path, bytes)) {
+            texture = engine::decodeImage(bytes);
+            if (texture) Log::info(formatName(texture->format()));
+        }
+    }
+    if (!texture) texture = blankPlaceholder();
+    photos[uid] = texture;
+    return texture;
+}
+
+std::shared_ptr<Texture> PhotoManager::LoadGalleryPhoto(const std::string& path) {
+    services::ImageLoadOptions options;
+    options.maxSize = -1;
+    options.mipmaps = false;
+    options.linearColorSpace = false;
+    return services::Services::gallery().loadImageAtPath(path, options);
+}
+
+void PhotoManager::DeletePhoto(const std::string& uid) {
+    auto& photos = _photos();
+    if (const auto cached = photos.find(uid); cached != photos.end()) {
+        cached->second->destroy();
+        photos.erase(cached);
+    }
+    const auto path = photoPath(uid);
+    if (!path) return;
+    std::error_code ec;
+    std::filesystem::remove(*path, ec);
+    if (ec) Log::error("[PhotoManager](DeletePhoto) " + *path + " could not be deleted: " + ec.message());
+}

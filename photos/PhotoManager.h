@@ -1,0 +1,44 @@
+#pragma once
+// The pixels of every saved photo: one PNG file per photo in the persistent data folder, named by
+// the photo's uid with ".png" appended, and a cache of the textures saved or loaded in this run
+// (shared with whoever shows them). Also loads a picture from the device gallery for an import.
+//
+// A uid names a file only when it has the uid form (photos::isPhotoUid); any other uid (say, from
+// a tampered saved list) is logged and never reaches a path.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+
+// A photo's pixels as callers hand them over: a plain texture (kept as it is) or a render target
+// (read back into a texture of its own, since the target is drawn over again). Pass a render
+// target itself, not its colour texture.
+using PhotoSource = std::variant<std::shared_ptr<engine::Texture>, std::shared_ptr<engine::RenderTarget>>;
+
+class PhotoManager {
+public:
+    // Encodes the photo and writes its file (all of it or nothing: a crash never leaves a cut
+    // file under the uid), then caches the texture under the uid, replacing any entry. False, a
+    // log line and nothing changed when the photo cannot be had, encoded or written.
+    static bool SavePhoto(const std::string& uid, const PhotoSource& photo);
+    // A new ARGB32 texture of the target's size holding its pixels; the target is left active.
+    static std::shared_ptr<engine::Texture> _toTexture(engine::RenderTarget& photo);
+    // The cached texture, else the decoded file (cached), else a 2 x 2 placeholder (cached too, so
+    // the same object comes back for the rest of the run). Never null.
+    static std::shared_ptr<engine::Texture> LoadPhoto(const std::string& uid);
+    // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. A 2 x 2
+    // placeholder when it cannot be loaded.
+    static std::shared_ptr<engine::Texture> LoadGalleryPhoto(const std::string& path);
+    // Destroys and forgets the cached texture, then deletes the file; a missing file is fine.
+    static void DeletePhoto(const std::string& uid);
+
+    // The photo's file, or nullopt (and a log line) when uid is not a photo uid.
+    static std::optional<std::string> photoPath(const std::string& uid);
+
+private:
+    static std::unordered_map<std::string, std::shared_ptr<engine::Texture>>& _photos();
+};

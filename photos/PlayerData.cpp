@@ -1,0 +1,214 @@
+#include "photos/PlayerData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "app/Cloud.h"
+#include "app/CloudKeys.h"
+#include "app/ConstantsApp.h"
+#include "app/ConstantsEvent.h"
+#include "engine/core/SceneObject.h"
+#include "engine/storage/PreferenceStore.h"
+#include "photos/ARWorldMapManager.h"
+#include "photos/SortableDateTime.h"
+#include "photos/UnreadablePhotoList.h"
+#include "qz/random/Random.h"
+
+using engine::Log;
+using engine::PreferenceStore;
+
+namespace {
+
+// Flags are stored inverted: 0 means true, 1 false.
+bool readInverted(const char* key, int missing) { return PreferenceStore::getInt(key, missing) == 0; }
+void writeInverted(const char* key, bool value) { PreferenceStore::setInt(key, value ? 0 : 1); }
+
+ARWorldMapManager* sessionMaps() {
+    engine::SceneObject* session = engine::SceneObject::find("AR Session");
+    return session ? session->getComponent<ARWorldMapManager>() : nullptr;
+}
+
+// The manifest's notice for a deleted photo.
+const Manifest::Data::SpriteIndex& imageDeletedNotice() {
+    static const Manifest::Data::SpriteIndex entry("Sprites/notifications/notification_ARimagedeleted", 0);
+    return entry;
+}
+
+PhotoList::iterator findUid(PhotoList& list, const std::string& uid) {
+    return std::find_if(list.begin(), list.end(), [&](const auto& photo) { return photo->uid == uid; });
+}
+
+}  // namespace
+
+void PlayerData::Load() {
+    QZ::Cloud::set(CLOUD::INT_HIGH_SCORE, PreferenceStore::getInt("INT_HIGH_SCORE", 0));
+    QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, readInverted("BOOL_FIRST_PLAY", 0));
+    flagCaptureTutorial = readInverted("capturetutorial", 0);
+    flagAddPhotoTutorial = readInverted("addphototutorial", 0);
+    flagCameraTutorial = readInverted("cameratutorial", 0);
+    flagMapTutorial = readInverted("maptutorial", 0);
+    flagPreviewTutorial = readInverted("previewtutorial", 0);
+    flagChangeDateTutorial = readInverted("changedatetutorial", 0);
+    flagSelectTutorial = readInverted("selecttutorial", 0);
+    flagAcceptedEULA = readInverted("acceptedeula", 1);
+    flagDeclinedEULA = readInverted("declinedeula", 1);
+    const std::string saved = PreferenceStore::getString("photos", "");
+    // Wraps rather than overflows on a stored number at the very top of the range.
+    _sessionID = static_cast<int32_t>(static_cast<uint32_t>(PreferenceStore::getInt("sessionID", 0)) + 1u);
+    _currentSession = _sessionID;
+
+    if (auto list = deserialize<PhotoList>(saved)) {
+        photos = _checkedList(std::move(*list));
+    } else {
+        photos.clear();
+        if (!saved.empty()) {
+            const std::string keptAt = photos::keepUnreadablePhotoList(saved);
+            if (keptAt.empty())
+                Log::error("The saved photo list could not be read, and could not be kept aside either");
+            else
+                Log::error("The saved photo list could not be read; it is kept in " + keptAt);
+        }
+    }
+    _nearbyInit = false;
+    _nearbyPhotos.clear();
+}
+
+PhotoList PlayerData::_checkedList(PhotoList list) {
+    const auto empty = std::remove(list.begin(), list.end(), nullptr);
+    if (empty != list.end()) {
+        Log::error("The saved photo list holds " + std::to_string(list.end() - empty) + " empty entries; they are left out");
+        list.erase(empty, list.end());
+    }
+    for (const auto& photo : list)
+        if (!photos::isPhotoUid(photo->uid))
+            Log::error("The saved photo \"" + photo->uid + "\" has no valid uid; no image file is used for it");
+    return list;
+}
+
+void PlayerData::Save() {
+    PreferenceStore::setInt("INT_HIGH_SCORE", QZ::Cloud::getInt(CLOUD::INT_HIGH_SCORE));
+    writeInverted("BOOL_FIRST_PLAY", QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
+    writeInverted("capturetutorial", flagCaptureTutorial);
+    writeInverted("addphototutorial", flagAddPhotoTutorial);
+    writeInverted("cameratutorial", flagCameraTutorial);
+    writeInverted("maptutorial", flagMapTutorial);
+    writeInverted("previewtutorial", flagPreviewTutorial);
+    writeInverted("changedatetutorial", flagChangeDateTutorial);
+    writeInverted("selecttutorial", flagSelectTutorial);
+    writeInverted("acceptedeula", flagAcceptedEULA);
+    writeInverted("declinedeula", flagDeclinedEULA);
+    PreferenceStore::setString("photos", serialize(photos));
+    PreferenceStore::setInt("sessionID", _sessionID);
+    PreferenceStore::save();
+}
+
+std::string PlayerData::_newUid() {
+    // Two photos saved within one second would otherwise share a uid (and an image file) one
+    // time in nine: draw again until the digit is free, and when all nine are taken, move on to
+    // the next second.
+    for (auto second = photos::localNow();; second += std::chrono::seconds(1)) {
+        const std::string stamp = photos::toSortableDateTime(second);
+        bool taken[10] = {};
+        for (int left = 9; left > 0;) {
+            const int digit = QZ::Random::randomInt(1, 9);
+            if (digit < 1 || digit > 9 || taken[digit]) continue;
+            const std::string uid = stamp + static_cast<char>('0' + digit);
+            const auto path = PhotoManager::photoPath(uid);
+            std::error_code ec;
+            if (!GetPhotoData(uid) && path && !std::filesystem::exists(*path, ec)) return uid;
+            taken[digit] = true;
+            --left;
+        }
+    }
+}
+
+std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
+                                                   const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
+                                                   float pScale) {
+    const std::string uid = _newUid();
+    const std::string customDate = pHasCustomDate ? uid.substr(0, uid.size() - 1) : std::string();
+    const float scale = pHasCustomDate ? pScale : 1.0f;
+    auto record = std::make_shared<PhotoData>(uid, latitude, longitude, pPos, pRot, _currentSession,
+                                              ConstantsApp::CURRENT_PLACE_NAME, customDate, scale);
+
+    // The image first: a record whose image never reached the disk would be a photo that
+    // shows as a grey square for ever.
+    if (!PhotoManager::SavePhoto(uid, pTex)) {
+        Log::error("The new photo " + uid + " was not stored: its image could not be saved");
+        return nullptr;
+    }
+    photos.push_back(record);
+    _nearbyPhotos.push_back(photos.back());
+    ConstantsEvent::dispatchCaptureSaved();
+    Save();
+    if (ARWorldMapManager* maps = sessionMaps())
+        maps->SaveSessionID(_currentSession);
+    else
+        Log::info("No ARWorldMapManager on \"AR Session\": the session map is not saved");
+    return record;
+}
+
+void PlayerData::DeletePhoto(const std::string& uid) {
+    if (const auto found = findUid(photos, uid); found != photos.end()) photos.erase(found);
+    if (const auto found = findUid(_nearbyPhotos, uid); found != _nearbyPhotos.end()) _nearbyPhotos.erase(found);
+    PhotoManager::DeletePhoto(uid);
+    ConstantsEvent::dispatchDeletePhoto(uid);
+    ConstantsEvent::dispatchHUDMessage(imageDeletedNotice());
+    Save();
+}
+
+void PlayerData::ChangePhotoStar(const std::string& uid) {
+    const auto photo = GetPhotoData(uid);
+    if (!photo) return;
+    photo->starred = !photo->starred;
+    ConstantsEvent::dispatchStarChange(uid);
+}
+
+int32_t PlayerData::ChangePhotoDate(const std::string& uid, std::chrono::local_seconds date) {
+    const auto photo = GetPhotoData(uid);
+    if (!photo) {
+        Log::info("Error, cannot find a photo with uid " + uid);
+        return -1;
+    }
+    photo->customDate = photos::toSortableDateTime(date);
+    // Stable, so photos filed under the same second keep their order.
+    std::stable_sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) { return *a < *b; });
+    Save();
+    return static_cast<int32_t>(findUid(photos, uid) - photos.begin());
+}
+
+std::shared_ptr<PhotoData> PlayerData::GetPhotoData(const std::string& uid) {
+    const auto found = findUid(photos, uid);
+    return found == photos.end() ? nullptr : *found;
+}
+
+PhotoList PlayerData::GetNearbyPhotos() {
+    if (ConstantsApp::CURRENT_LATITUDE == 0.0f) return photos;
+    if (!_nearbyInit) {
+        _nearbyInit = true;
+        for (const auto& photo : photos) {
+            const float distance = calculateDistance(ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE,
+                                                     photo->latitude, photo->longitude);
+            if (distance < 20.0f) _nearbyPhotos.push_back(photo);
+        }
+        if (!_nearbyPhotos.empty()) {
+            _currentSession = _nearbyPhotos.front()->sessionID;
+            if (ARWorldMapManager* maps = sessionMaps()) maps->LoadSessionID(_currentSession);
+        }
+    }
+    return _nearbyPhotos;
+}
+
+float PlayerData::degreesToRadians(float degrees) { return degrees * 3.1415927f / 180.0f; }
+
+float PlayerData::calculateDistance(float lat1, float lon1, float lat2, float lon2) {
+    const float phi1 = degreesToRadians(lat1), phi2 = degreesToRadians(lat2);
+    const float dPhi = phi2 - phi1;
+    const float dLambda = degreesToRadians(lon2) - degreesToRadians(lon1);
+    const float sinHalfPhi = std::sin(dPhi / 2.0f), sinHalfLambda = std::sin(dLambda / 2.0f);
+    const float a = sinHalfPhi * sinHalfPhi + sinHalfLambda * sinHalfLambda * std::cos(phi1) * std::cos(phi2);
+    const float c = 2.0f * std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
+    return c * 6371.0f * 1000.0f;
+}

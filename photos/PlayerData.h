@@ -1,0 +1,100 @@
+#pragma once
+// Everything the app keeps across runs: the photo records, the tutorial and licence-agreement
+// flags, the run counter and two blackboard values, loaded from the preference store once at
+// start-up and written back after each change to the photo list and when the app goes to the
+// background or quits. Also answers which photos were left within 20 m of the user.
+//
+// The photo list is stored under "photos" as the XML of the platform's object serialiser (see
+// photos/XmlObjectSerializer.h). Main thread only.
+#include <chrono>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "photos/PhotoData.h"
+#include "photos/PhotoManager.h"
+#include "photos/XmlObjectSerializer.h"
+
+class PlayerData {
+public:
+    PlayerData() = delete;
+
+    // All saved photos in stored order: new ones at the end, re-dating sorts the whole list.
+    // Others read and index it; only PlayerData changes it.
+    static inline PhotoList photos;
+
+    // True while that tutorial is still to be shown.
+    static inline bool flagCaptureTutorial = true;
+    static inline bool flagAddPhotoTutorial = true;
+    static inline bool flagCameraTutorial = true;
+    static inline bool flagMapTutorial = true;
+    static inline bool flagPreviewTutorial = true;
+    static inline bool flagChangeDateTutorial = true;
+    static inline bool flagSelectTutorial = true;
+    static inline bool flagAcceptedEULA = false;
+    static inline bool flagDeclinedEULA = false;
+
+    // Reads the saved state; this run's number is the stored one plus one. A photo list that
+    // cannot be read starts an empty list, and its text is kept aside first (see
+    // photos/UnreadablePhotoList.h) so the next save does not destroy it.
+    static void Load();
+    // Writes the whole state and has the store write it to disk.
+    static void Save();
+
+    // Stores a new photo: a fresh uid from the local time, the given place and pose, the current
+    // place name and session. A gallery import (pHasCustomDate) is filed under the uid's second
+    // and keeps pScale; a photo from the AR view has no date of its own and scale 1. The image
+    // file is written first; only then is the record added, eventCaptureSaved raised, the state
+    // saved and the AR session's map told. Returns the new record, or nullptr (and a log line,
+    // nothing changed) when the image could not be saved.
+    static std::shared_ptr<PhotoData> AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
+                                                  const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
+                                                  float pScale);
+    // Removes the photo's record, its cached image and its file, raises eventDeletePhoto and the
+    // deleted notice, and saves; all but the first even when no record has that uid.
+    static void DeletePhoto(const std::string& uid);
+    // Toggles the photo's favourite mark and raises eventStarChange; saved by the next Save.
+    static void ChangePhotoStar(const std::string& uid);
+    // Files the photo under date, sorts the list by date, saves, and returns the photo's new
+    // index; -1 (and a log line) for an unknown uid.
+    static int32_t ChangePhotoDate(const std::string& uid, std::chrono::local_seconds date);
+    // The first record with that uid, or nullptr.
+    static std::shared_ptr<PhotoData> GetPhotoData(const std::string& uid);
+    // The photos to show here: every photo while there is no fix yet; else, from the first call
+    // with a fix on, those that were within 20 m at that call plus the photos added in this run.
+    static PhotoList GetNearbyPhotos();
+
+    // Great-circle distance in metres (haversine in single precision, Earth radius 6371 km).
+    static float calculateDistance(float lat1, float lon1, float lat2, float lon2);
+    static float degreesToRadians(float degrees);
+
+    // This run's number.
+    static int32_t SessionCount() { return _sessionID; }
+
+    // XML text of a described record or a list of them.
+    template <class T> static std::string serialize(const T& pData) { return photos::xmlSerialize(pData); }
+    // The value read back, or nullopt with "Failed to Deserialize Save Data" and the text in the
+    // log. Never throws.
+    template <class T> static std::optional<T> deserialize(const std::string& pString) {
+        std::string error;
+        if (auto value = photos::xmlDeserialize<T>(pString, &error)) return value;
+        engine::Log::info("Failed to Deserialize Save Data\n" + pString);
+        if (!pString.empty()) engine::Log::info("The saved data could not be read: " + error);
+        return std::nullopt;
+    }
+
+private:
+    // A uid that names no record and no image file yet.
+    static std::string _newUid();
+    // Drops entries that are no records and logs uids that cannot name a file.
+    static PhotoList _checkedList(PhotoList list);
+
+    static inline PhotoList _nearbyPhotos;
+    static inline bool _nearbyInit = false;
+    static inline int32_t _sessionID = 0;
+    static inline int32_t _currentSession = 0;
+};

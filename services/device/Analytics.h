@@ -1,0 +1,13 @@
+#pragma once
+// Named analytics events without parameters ("eula_accepted", "photo_taken").
+#include <string>
+
+namespace services {
+
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    virtual void logEvent(const std::string& name) = 0;
+};
+
+}  // namespace services

@@ -1,0 +1,28 @@
+#include "services/device/Browser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "services/Services.h"
+#include "services/device/linux/XdgOpenBrowser.h"
+
+namespace services {
+
+bool isWebAddress(const std::string& url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t hostStart;
+    if (lower.rfind("https://", 0) == 0) hostStart = 8;
+    else if (lower.rfind("http://", 0) == 0) hostStart = 7;
+    else return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#') return false;
+    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+Browser& Services::browser() {
+    if (auto* b = bound<Browser>()) return *b;
+    bind<Browser>(std::make_shared<XdgOpenBrowser>());
+    return *bound<Browser>();
+}
+
+}  // namespace services

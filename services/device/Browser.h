@@ -1,0 +1,17 @@
+#pragma once
+// Opens a web address in the system browser. Only http and https addresses are opened.
+#include <string>
+
+namespace services {
+
+class Browser {
+public:
+    virtual ~Browser() = default;
+    // False, with a log line, when the address is refused or the browser cannot be started.
+    virtual bool openUrl(const std::string& url) = 0;
+};
+
+// An absolute http or https address with a host and no spaces or control characters.
+bool isWebAddress(const std::string& url);
+
+}  // namespace services

@@ -1,0 +1,16 @@
+#pragma once
+// The camera's torch (flash light). Its state is readable so that a host without one can show it.
+namespace services {
+
+class Torch {
+public:
+    virtual ~Torch() = default;
+    // False when the device has no torch; on() and off() still keep the state.
+    virtual bool isAvailable() const = 0;
+    virtual bool isOn() const = 0;
+    virtual void on() = 0;
+    virtual void off() = 0;
+    void toggle() { isOn() ? off() : on(); }
+};
+
+}  // namespace services

@@ -1,0 +1,43 @@
+#include "services/device/linux/XdgOpenBrowser.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "services/http/HttpClient.h"
+
+extern char** environ;
+
+namespace services {
+
+bool XdgOpenBrowser::openUrl(const std::string& url) {
+    if (!isWebAddress(url)) {
+        engine::Log::error("Not opening " + urlForLog(url) + ": only http and https addresses are opened");
+        return false;
+    }
+    std::string program = "xdg-open", argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (failed != 0) {
+        engine::Log::error("Cannot start xdg-open to open " + urlForLog(url) + ": " + std::strerror(failed));
+        return false;
+    }
+    engine::Log::info("Opening " + urlForLog(url) + " in the browser");
+    // xdg-open may wait for the browser it starts; the app does not.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            engine::Log::error("xdg-open could not open the address (exit status " +
+                               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    }).detach();
+    return true;
+}
+
+}  // namespace services

@@ -1,0 +1,42 @@
+#pragma once
+// The gallery on this machine: albums are folders under one root (the pictures folder by
+// default); storage access follows the device's storage permission; picking goes to a picker
+// that suits the host (a file chooser, a dropped file, or answers given in advance).
+#include <memory>
+
+#include "services/gallery/Gallery.h"
+#include "services/gallery/linux/ImagePicker.h"
+
+namespace services {
+
+class FolderGallery : public Gallery {
+public:
+    static constexpr const char* STORAGE_PERMISSION = "android.permission.WRITE_EXTERNAL_STORAGE";
+    static constexpr const char* READ_PERMISSION = "android.permission.READ_EXTERNAL_STORAGE";
+    static constexpr int JPEG_QUALITY = 92;
+
+    FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker);
+
+    // The picker for this run: answers in advance for headless runs or when --pick is given,
+    // else zenity where installed, else the next file dropped on the window.
+    static std::shared_ptr<ImagePicker> pickerForThisHost();
+
+    const std::string& root() const { return _root; }
+
+    GalleryPermission requestPermission(bool writeAccess) override;
+    GalleryPermission saveImageToGallery(const engine::Texture& image, const std::string& album,
+                                         const std::string& fileNamePattern) override;
+    GalleryPermission saveVideoToGallery(const std::vector<uint8_t>& video, const std::string& album,
+                                         const std::string& fileNamePattern) override;
+    void pickImage(const std::string& title, const std::string& mimeType, int maxSize, PickCallback onPicked) override;
+    std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path, const ImageLoadOptions& options) override;
+
+private:
+    GalleryPermission save(const std::vector<uint8_t>& bytes, const std::string& album, const std::string& pattern,
+                           const char* what);
+
+    std::string _root;
+    std::shared_ptr<ImagePicker> _picker;
+};
+
+}  // namespace services

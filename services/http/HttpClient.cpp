@@ -1,0 +1,30 @@
+#include "services/http/HttpClient.h"
+
+#include "services/Services.h"
+#include "services/http/linux/CurlHttpClient.h"
+
+namespace services {
+
+engine::Future<HttpResponse> HttpClient::get(const HttpRequest& request) {
+    engine::Promise<HttpResponse> promise;
+    send(request, [promise](const HttpResponse& response) mutable { promise.set(response); });
+    return promise.future();
+}
+
+std::string urlForLog(const std::string& url) {
+    std::string out = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = out.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t pathStart = out.find('/', hostStart);
+    const size_t at = out.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
+    return out;
+}
+
+HttpClient& Services::http() {
+    if (auto* client = bound<HttpClient>()) return *client;
+    bind<HttpClient>(std::make_shared<CurlHttpClient>());
+    return *bound<HttpClient>();
+}
+
+}  // namespace services

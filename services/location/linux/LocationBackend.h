@@ -1,0 +1,17 @@
+#pragma once
+// The Linux location backend named by the "location" setting:
+//   gpsd[:HOST[:PORT]]        the gpsd daemon (default localhost, port 2947)
+//   nmea:FILE, gpx:FILE       a recorded track replayed on the app's scaled clock
+//   fixed:LAT,LON[,ACCURACY]  one position (degrees; accuracy in metres, default 5)
+//   off                       location switched off by the user
+// A value that names none of these gives a service whose start fails with the reason logged.
+#include <memory>
+#include <string>
+
+#include "services/location/LocationService.h"
+
+namespace services {
+
+std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting);
+
+}  // namespace services

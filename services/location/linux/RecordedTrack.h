@@ -1,0 +1,29 @@
+#pragma once
+// A recorded drive or walk: fixes with their time since the first one. Read from NMEA 0183 logs
+// (what receivers print and gpsd records) or GPX files (what mapping apps export).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/location/LocationService.h"
+
+namespace services {
+
+struct TrackPoint {
+    double offsetSeconds = 0;  // since the first point, never decreasing
+    LocationFix fix;           // timestamp unused: replays stamp fixes when they hand them out
+};
+
+using RecordedTrack = std::vector<TrackPoint>;
+
+// Fixes from GGA, RMC and GST sentences of any talker, one per reported time. Sentences with a
+// wrong checksum and positions the receiver marked invalid are skipped.
+RecordedTrack parseNmeaTrack(std::string_view text);
+// Points of every track segment (and route, when there is no track), in file order.
+RecordedTrack parseGpxTrack(std::string_view text, std::string& error);
+
+// Reads the file and parses it by kind ("nmea" or "gpx"); empty, with the reason, when the file
+// cannot be read or holds no usable position.
+RecordedTrack readRecordedTrack(const std::string& kind, const std::string& path, std::string& error);
+
+}  // namespace services

@@ -1,0 +1,17 @@
+#pragma once
+// The tile source named by the "tiles" setting:
+//   mbtiles:FILE   an MBTiles database
+//   dir:DIR        a folder of {z}/{x}/{y}.png
+//   url:TEMPLATE   a tile server, cached under "map-tiles" in the data folder
+//   (unset)/none   no tiles: the neutral grid everywhere
+// Anything else is logged and treated as no source.
+#include <memory>
+#include <string>
+
+#include "services/map/StreetMapService.h"
+
+namespace services {
+
+std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting);
+
+}  // namespace services

@@ -1,0 +1,43 @@
+#pragma once
+// The recorder on this machine: a worker thread owns the encoder and takes frames from a queue
+// of QUEUE_FRAMES; when the queue is full the oldest frame is dropped (and counted), so the frame
+// loop never waits. Sound has its own queue: it is small and never dropped. The file is a
+// temporary file of its own until the completion callback hands it over.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "services/media/Mp4Recorder.h"
+
+namespace engine {
+class Texture;
+}
+
+namespace services {
+
+class FfmpegMp4Recorder : public Mp4Recorder {
+public:
+    static constexpr size_t QUEUE_FRAMES = 6;
+
+    // queueFrames: how many frames may wait for the encoder (each is width × height × 4 bytes).
+    explicit FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames = QUEUE_FRAMES);
+    // Unfinished: the recording is discarded and its file deleted. Finished: waits for the file.
+    ~FfmpegMp4Recorder() override;
+
+    std::shared_ptr<engine::RenderTarget> acquireFrame() override;
+    void commitFrame(engine::RenderTarget& frame, long long timestamp) override;
+    void commitFrame(const engine::Texture& frame, long long timestamp) override;
+    void commitSamples(std::span<const float> samples, long long timestamp) override;
+    void finishWriting() override;
+    long droppedFrames() const override;
+
+    // The temporary file; empty when none could be made.
+    const std::string& path() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace services

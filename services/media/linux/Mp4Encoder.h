@@ -1,0 +1,41 @@
+#pragma once
+// The FFmpeg side of a recording: H.264 (libx264, yuv420p) and AAC in an MP4 file. Video frames
+// and audio buffers carry nanosecond timestamps on one clock; the first video frame is time zero.
+// Audio is laid out by its timestamps: a gap is filled with silence, audio before the first
+// frame is cut, and at the end the sound track is filled up to the end of the picture, so a
+// recording without a microphone still has a (silent) track in step. Single-threaded: the
+// recorder's worker owns it.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "services/media/Mp4Recorder.h"
+
+namespace services {
+
+class Mp4Encoder {
+public:
+    Mp4Encoder();
+    ~Mp4Encoder();
+    Mp4Encoder(const Mp4Encoder&) = delete;
+    Mp4Encoder& operator=(const Mp4Encoder&) = delete;
+
+    // x264's speed preset; fast enough for a phone-sized screen at 30 fps on two cores.
+    static constexpr const char* PRESET = "veryfast";
+
+    bool open(const std::string& path, const RecorderSettings& settings, std::string& error);
+    // rgba: settings.width × settings.height × 4 bytes, rows bottom-up.
+    bool writeVideo(const uint8_t* rgba, long long timestamp, std::string& error);
+    bool writeAudio(std::span<const float> interleaved, long long timestamp, std::string& error);
+    // Flushes both encoders and writes the index. The file is complete only when this is true.
+    bool finish(std::string& error);
+
+    long videoFrames() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace services

@@ -1,0 +1,12 @@
+#include "services/media/linux/NoMicrophone.h"
+
+#include "engine/core/Log.h"
+
+namespace services {
+
+bool NoMicrophone::start(const std::string& device, int, int, SampleProcessor&) {
+    engine::Log::error("Microphone: there is none (asked for '" + device + "')");
+    return false;
+}
+
+}  // namespace services

@@ -1,0 +1,120 @@
+// The headless host: off-screen frames, the screenshot of the last one, screen size and device
+// turns from the command line, and the fallback from a window that cannot open.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "HostRun.h"
+#include "engine/render/ImageCodec.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using host_test::run;
+
+// No display in these runs, whatever the machine running the tests has.
+const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+class HeadlessHost : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    std::vector<std::string> with(std::vector<std::string> args) {
+        args.insert(args.end(), {"--data-dir", dir.file("data")});
+        return args;
+    }
+    host_test::Outcome ormaline(std::vector<std::string> args, std::map<std::string, std::string> env = NO_DISPLAY) {
+        return run(with(std::move(args)), env, dir.file("output.txt"));
+    }
+};
+
+TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
+    const auto r = ormaline({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Screenshot written: " + dir.file("out.png") + " (1080 x 1920)"), std::string::npos);
+    auto shot = engine::loadImageFile(dir.file("out.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 1080);
+    EXPECT_EQ(shot->height(), 1920);
+    // Sky above, a lit floor below, and a good number of colours from the objects between.
+    const engine::Color32 sky = shot->getPixel32(540, 1880), floor = shot->getPixel32(540, 100);
+    EXPECT_GT(sky.b, sky.r + 40);
+    EXPECT_NE(sky, floor);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 1920; y += 16)
+        for (int x = 0; x < 1080; x += 16) {
+            const engine::Color32 c = shot->getPixel32(x, y);
+            colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+    EXPECT_GT(colours.size(), 100u);
+}
+
+TEST_F(HeadlessHost, FixedStepsGiveTheSameFrameEveryRun) {
+    ASSERT_EQ(ormaline({"--headless", "--frames", "4", "--screen", "90x160", "--screenshot", dir.file("a.png")}).exitCode, 0);
+    ASSERT_EQ(ormaline({"--headless", "--frames", "4", "--screen", "90x160", "--screenshot", dir.file("b.png")}).exitCode, 0);
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(engine::readFileBytes(dir.file("a.png"), a));
+    ASSERT_TRUE(engine::readFileBytes(dir.file("b.png"), b));
+    EXPECT_EQ(a, b);
+}
+
+struct SizeCase {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;
+};
+
+class ScreenSize : public HeadlessHost, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ScreenSize, FollowsTheFlagsAndTurns) {
+    auto args = GetParam().args;
+    args.insert(args.end(), {"--headless", "--frames", "4", "--screenshot", dir.file("s.png")});
+    const auto r = ormaline(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto shot = engine::loadImageFile(dir.file("s.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), GetParam().width);
+    EXPECT_EQ(shot->height(), GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ScreenSize,
+    ::testing::Values(SizeCase{"Given", {"--screen", "320x480"}, 320, 480},
+                      SizeCase{"TurnedOnce", {"--screen", "320x480", "--rotate-at-frame", "2"}, 480, 320},
+                      SizeCase{"TurnedBack", {"--screen", "320x480", "--rotate-at-frame", "2", "--rotate-at-frame", "3"}, 320, 480},
+                      SizeCase{"TurnAfterTheLastFrameIsNotSeen", {"--screen", "320x480", "--rotate-at-frame", "9"}, 320, 480}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessHost, ScreenFlagMustBeASize) {
+    for (const char* bad : {"10by20", "0x100", "100x", "-5x10", "100x100x3"}) {
+        const auto r = ormaline({"--headless", "--screen", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.output.find("--screen wants WIDTHxHEIGHT"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(HeadlessHost, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    const auto r = ormaline({"--headless", "--screen", "64x64", "--screenshot", dir.file("no/such/folder/x.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Cannot write the screenshot " + dir.file("no/such/folder/x.png")), std::string::npos)
+        << r.output;
+}
+
+TEST_F(HeadlessHost, WindowWithoutADisplayRunsHeadless) {
+    auto env = NO_DISPLAY;
+    env["SDL_VIDEODRIVER"] = "x11";
+    const auto r = ormaline({"--window", "--frames", "2", "--screenshot", dir.file("w.png")}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("No display could be opened: running headless"), std::string::npos) << r.output;
+    auto shot = engine::loadImageFile(dir.file("w.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 1080);
+}
+
+TEST_F(HeadlessHost, HelpListsTheRenderingFlags) {
+    const auto r = ormaline({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* flag : {"--screen WxH", "--screenshot FILE", "--window", "--rotate-at-frame N"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The FFmpeg camera: the test scene, looping videos, still images, photos, and sources that fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/render/ImageCodec.h"
+#include "services/camera/linux/FfmpegCamera.h"
+#include "services_camera/WaitFor.h"
+#include "support/TempDir.h"
+
+using namespace services;
+using testing_support::runFramesFor;
+using testing_support::runFramesUntil;
+
+namespace {
+
+FfmpegCamera testCamera(CameraFacing facing = CameraFacing::BACK) {
+    return FfmpegCamera(parseCameraSource("test:64x48", facing), 0.4);
+}
+
+// A short clip made with the ffmpeg command line: a solid colour, so its pictures are known.
+std::string makeClip(const testing_support::TempDir& dir, const std::string& colour, int frames) {
+    const std::string path = dir.file(colour + ".mp4");
+    const std::string command = "ffmpeg -v quiet -y -f lavfi -i color=c=" + colour +
+                                ":size=32x24:rate=30 -frames:v " + std::to_string(frames) +
+                                " -pix_fmt yuv420p " + path;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+}  // namespace
+
+TEST(FfmpegCamera, TheTestSceneMovesAndTheNewestFrameIsThePreviewTexture) {
+    auto camera = testCamera();
+    std::shared_ptr<engine::Texture> preview;
+    int calls = 0;
+    camera.startPreview([&](std::shared_ptr<engine::Texture> t) {
+        preview = std::move(t);
+        ++calls;
+    });
+    EXPECT_FALSE(camera.isLive()) << "no picture yet";
+    ASSERT_TRUE(runFramesUntil([&] { return preview != nullptr; }));
+    EXPECT_EQ(preview, camera.previewTexture());
+    EXPECT_EQ(preview->width(), 64);
+    EXPECT_EQ(preview->height(), 48);
+    EXPECT_TRUE(camera.isLive());
+    const auto first = preview->pixels();
+    const long frames = camera.frameCount();
+    ASSERT_TRUE(runFramesUntil([&] { return camera.frameCount() >= frames + 3; }));
+    EXPECT_NE(preview->pixels(), first) << "the scene moves";
+    EXPECT_EQ(camera.previewTexture(), preview) << "one texture, new pixels";
+    EXPECT_EQ(calls, 1) << "the preview callback comes once per start";
+
+    camera.stopPreview();
+    EXPECT_FALSE(camera.isPlaying());
+    EXPECT_FALSE(camera.isLive());
+    const long stoppedAt = camera.frameCount();
+    runFramesFor(0.15);
+    EXPECT_EQ(camera.frameCount(), stoppedAt) << "a stopped camera delivers nothing";
+}
+
+TEST(FfmpegCamera, TheTwoCamerasShowDifferentScenes) {
+    auto back = testCamera(CameraFacing::BACK);
+    auto front = testCamera(CameraFacing::FRONT);
+    back.startPreview(nullptr);
+    front.startPreview(nullptr);
+    ASSERT_TRUE(runFramesUntil([&] { return back.frameCount() > 0 && front.frameCount() > 0; }));
+    EXPECT_NE(back.previewTexture()->pixels(), front.previewTexture()->pixels());
+}
+
+TEST(FfmpegCamera, AVideoFileLoopsAndItsPicturesArriveUpright) {
+    testing_support::TempDir dir;
+    const std::string clip = makeClip(dir, "red", 4);
+    FfmpegCamera camera(parseCameraSource(clip, CameraFacing::BACK), 0.4);
+    camera.startPreview(nullptr);
+    ASSERT_TRUE(runFramesUntil([&] { return camera.frameCount() >= 10; })) << "4 pictures, played in a loop";
+    EXPECT_TRUE(camera.isLive());
+    const auto c = camera.previewTexture()->getPixel32(16, 12);
+    EXPECT_GT(c.r, 200);
+    EXPECT_LT(c.g, 40);
+    EXPECT_LT(c.b, 40);
+}
+
+TEST(FfmpegCamera, AStillImageStaysLiveAndKeepsItsOrientation) {
+    testing_support::TempDir dir;
+    // Bottom half blue, top half yellow, written by the app's own encoder: rows bottom-up.
+    engine::Texture picture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.setPixel32(x, y, y < 15 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 255, 0, 255});
+    const std::string path = dir.file("still.png");
+    ASSERT_TRUE(engine::saveImageFile(picture, path));
+
+    FfmpegCamera camera(parseCameraSource(path, CameraFacing::BACK), 0.3);
+    camera.startPreview(nullptr);
+    ASSERT_TRUE(runFramesUntil([&] { return camera.frameCount() > 0; }));
+    auto texture = camera.previewTexture();
+    ASSERT_EQ(texture->width(), 40);
+    ASSERT_EQ(texture->height(), 30);
+    EXPECT_EQ(texture->getPixel32(5, 2), (engine::Color32{0, 0, 255, 255}));
+    EXPECT_EQ(texture->getPixel32(5, 27), (engine::Color32{255, 255, 0, 255}));
+    runFramesFor(0.6);  // twice the stall time
+    EXPECT_EQ(camera.frameCount(), 1) << "one picture, decoded once";
+    EXPECT_TRUE(camera.isLive()) << "a still image is a feed that does not move, not a stalled one";
+}
+
+TEST(FfmpegCamera, APhotoIsACopyOfTheNewestFrame) {
+    auto camera = testCamera(CameraFacing::FRONT);
+    camera.startPreview(nullptr);
+    ASSERT_TRUE(runFramesUntil([&] { return camera.frameCount() > 0; }));
+    std::shared_ptr<engine::Texture> photo;
+    camera.capturePhoto([&](std::shared_ptr<engine::Texture> t) { photo = std::move(t); });
+    EXPECT_EQ(photo, nullptr) << "photos arrive on a later drain";
+    ASSERT_TRUE(runFramesUntil([&] { return photo != nullptr; }));
+    EXPECT_NE(photo, camera.previewTexture()) << "the preview keeps changing; the photo must not";
+    EXPECT_EQ(photo->width(), 64);
+    EXPECT_EQ(photo->height(), 48);
+    EXPECT_TRUE(camera.isPlaying());
+}
+
+TEST(FfmpegCamera, APhotoWithoutPreviewOpensTheCameraForTheShotOnly) {
+    auto camera = testCamera(CameraFacing::FRONT);
+    std::shared_ptr<engine::Texture> photo;
+    camera.capturePhoto([&](std::shared_ptr<engine::Texture> t) { photo = std::move(t); });
+    ASSERT_TRUE(runFramesUntil([&] { return photo != nullptr; }));
+    EXPECT_EQ(photo->width(), 64);
+    EXPECT_FALSE(camera.isPlaying());
+    const long frames = camera.frameCount();
+    runFramesFor(0.15);
+    EXPECT_EQ(camera.frameCount(), frames) << "closed again after the shot";
+}
+
+TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
+    testing_support::TempDir dir;
+    dir.write("not-a-video.mp4", "these bytes are no video at all");
+    dir.write("empty.png", "");
+    struct Case {
+        std::string setting;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {dir.file("missing.mp4"), "cannot open file " + dir.file("missing.mp4")},
+        {dir.file("not-a-video.mp4"), "cannot open file " + dir.file("not-a-video.mp4")},
+        {dir.file("empty.png"), "cannot open file " + dir.file("empty.png")},
+        {std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg", "truncated.jpg"},
+        {"/dev/video-that-is-not-there", "cannot open device /dev/video-that-is-not-there"},
+    };
+    for (const Case& c : cases) {
+        auto capture = engine::CaptureLogSink::attach();
+        FfmpegCamera camera(parseCameraSource(c.setting, CameraFacing::BACK), 0.3);
+        camera.startPreview([](std::shared_ptr<engine::Texture>) { FAIL() << "no preview expected"; });
+        std::shared_ptr<engine::Texture> photo;
+        camera.capturePhoto([&](std::shared_ptr<engine::Texture> t) { photo = std::move(t); });
+        EXPECT_TRUE(runFramesUntil([&] { return capture->contains(c.logged); }, 5)) << c.setting;
+        runFramesFor(0.1);
+        EXPECT_EQ(camera.frameCount(), 0) << c.setting;
+        EXPECT_FALSE(camera.isLive()) << c.setting;
+        EXPECT_EQ(photo, nullptr) << c.setting;
+        EXPECT_EQ(capture->count("Back camera:"), 1u) << c.setting << ": one line, not one per retry";
+        camera.stopPreview();
+        engine::Log::removeSink(capture);
+    }
+}
+
+TEST(FfmpegCamera, NoCameraConfiguredIsUnavailableAndSaysSo) {
+    auto capture = engine::CaptureLogSink::attach();
+    FfmpegCamera camera(parseCameraSource("none", CameraFacing::FRONT));
+    EXPECT_FALSE(camera.isAvailable());
+    camera.startPreview(nullptr);
+    camera.capturePhoto([](std::shared_ptr<engine::Texture>) { FAIL(); });
+    runFramesFor(0.05);
+    EXPECT_EQ(camera.frameCount(), 0);
+    EXPECT_TRUE(capture->contains("Front camera: none configured"));
+}

@@ -1,0 +1,104 @@
+// Reading recorded tracks: NMEA logs and GPX files.
+#include <gtest/gtest.h>
+
+#include "NmeaLog.h"
+#include "services/location/GeoDistance.h"
+#include "services/location/linux/RecordedTrack.h"
+#include "support/TempDir.h"
+
+using namespace services;
+using testing_support::nmeaFix;
+using testing_support::nmeaSentence;
+
+TEST(NmeaTrack, MergesTheSentencesOfAnEpochAndReadsEveryHemisphere) {
+    struct Case {
+        double lat, lon;
+    } cases[] = {{52.5, 4.25}, {-33.875, 151.2}, {43.5, -77.25}, {-0.5, -0.125}};
+    std::string log;
+    for (int i = 0; i < 4; ++i) log += nmeaFix(3600 + 2 * i, cases[i].lat, cases[i].lon, 1.2, 15.5 + i);
+    RecordedTrack track = parseNmeaTrack(log);
+    ASSERT_EQ(track.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(track[i].fix.latitude, cases[i].lat, 1e-6);
+        EXPECT_NEAR(track[i].fix.longitude, cases[i].lon, 1e-6);
+        EXPECT_DOUBLE_EQ(track[i].fix.altitude, 15.5 + i);
+        EXPECT_FLOAT_EQ(track[i].fix.horizontalAccuracy, 6.0f) << "dilution 1.2 × 5 m";
+        EXPECT_DOUBLE_EQ(track[i].offsetSeconds, 2.0 * i);
+    }
+}
+
+TEST(NmeaTrack, SkipsBadChecksumsInvalidFixesAndNoise) {
+    std::string good = nmeaFix(10, 1.0, 2.0);
+    std::string corrupted = nmeaFix(11, 9.0, 9.0);
+    corrupted[corrupted.find("*") + 1] ^= 1;  // both sentences of the epoch now fail their checksum
+    corrupted.replace(corrupted.rfind('*') + 1, 1, "0");
+    const std::string noFix = nmeaSentence("GPGGA,000012.00,0300.0000,N,00300.0000,E,0,00,99.9,0.0,M,0.0,M,,") +
+                              nmeaSentence("GPRMC,000012.00,V,0300.0000,N,00300.0000,E,0.0,0.0,010124,,,N");
+    const std::string noise = "garbage line\n$GPGSV,3,1,11,01,02,003,04*\n$GPGGA,notatime,,,,,1,,,,,,,,\n";
+    const std::string later = nmeaFix(13, 4.0, 5.0);
+    RecordedTrack track = parseNmeaTrack(good + corrupted + noFix + noise + later);
+    ASSERT_EQ(track.size(), 2u);
+    EXPECT_NEAR(track[0].fix.latitude, 1.0, 1e-6);
+    EXPECT_NEAR(track[1].fix.latitude, 4.0, 1e-6);
+    EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 3.0);
+}
+
+TEST(NmeaTrack, ErrorEstimatesWinOverDilutionAndMidnightMovesTimeOn) {
+    const std::string log = nmeaFix(86399, 1.0, 1.0) + nmeaSentence("GPGST,235959.00,1.0,2.0,1.0,0.0,3.0,4.0,5.0") +
+                            nmeaFix(0, 1.0001, 1.0) + nmeaSentence("GNRMC,000001.00,A,0100.0120,N,00100.0000,E,0,0,020124,,,A");
+    RecordedTrack track = parseNmeaTrack(log);
+    ASSERT_EQ(track.size(), 3u);
+    EXPECT_FLOAT_EQ(track[0].fix.horizontalAccuracy, 5.0f) << "hypot of the 3 m and 4 m errors";
+    EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 1.0);
+    EXPECT_DOUBLE_EQ(track[2].offsetSeconds, 2.0) << "an RMC-only epoch from another talker";
+    EXPECT_NEAR(track[2].fix.latitude, 1.0002, 1e-6);
+    EXPECT_DOUBLE_EQ(track[2].fix.altitude, 10.0) << "no altitude: the previous one holds";
+}
+
+TEST(GpxTrack, ReadsTrackPointsWithTimesZonesAndDilution) {
+    const char* gpx = R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <trk><trkseg>
+    <trkpt lat="48.5" lon="-2.25"><ele>12.5</ele><time>2024-05-01T10:00:00Z</time><hdop>2</hdop></trkpt>
+    <trkpt lat="48.5001" lon="-2.25"><time>2024-05-01T12:00:04.5+02:00</time></trkpt>
+  </trkseg><trkseg>
+    <trkpt lat="48.5002" lon="-2.25"><time>2024-05-01T10:00:09Z</time></trkpt>
+    <trkpt lat="999" lon="0"/>
+  </trkseg></trk>
+</gpx>)";
+    std::string error;
+    RecordedTrack track = parseGpxTrack(gpx, error);
+    ASSERT_EQ(track.size(), 3u) << error;
+    EXPECT_DOUBLE_EQ(track[0].fix.latitude, 48.5);
+    EXPECT_DOUBLE_EQ(track[0].fix.longitude, -2.25);
+    EXPECT_DOUBLE_EQ(track[0].fix.altitude, 12.5);
+    EXPECT_FLOAT_EQ(track[0].fix.horizontalAccuracy, 10.0f);
+    EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 4.5) << "+02:00 is two hours ahead of UTC";
+    EXPECT_DOUBLE_EQ(track[2].offsetSeconds, 9.0);
+}
+
+TEST(GpxTrack, RoutesWithoutTimesAreSpacedBySecondsAndBadFilesSayWhy) {
+    std::string error;
+    RecordedTrack route = parseGpxTrack(
+        R"(<gpx><rte><rtept lat="1" lon="2"/><rtept lat="1.5" lon="2"/><rtept lat="2" lon="2"/></rte></gpx>)", error);
+    ASSERT_EQ(route.size(), 3u);
+    EXPECT_DOUBLE_EQ(route[2].offsetSeconds, 2.0);
+
+    for (const char* bad : {"<gpx><trk>", "<kml/>", "<gpx><trk><trkseg/></trk></gpx>"}) {
+        error.clear();
+        EXPECT_TRUE(parseGpxTrack(bad, error).empty()) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    testing_support::TempDir dir;
+    EXPECT_TRUE(readRecordedTrack("gpx", dir.file("missing.gpx"), error).empty());
+    EXPECT_NE(error.find("missing.gpx"), std::string::npos);
+}
+
+TEST(GeoDistance, MatchesKnownDistances) {
+    EXPECT_NEAR(distanceMetres(0, 0, 1, 0), 111195.08, 0.1);
+    EXPECT_NEAR(distanceMetres(52.0, 4.0, 52.0, 4.0), 0.0, 1e-9);
+    // Paris to London, about 343.5 km on the sphere.
+    EXPECT_NEAR(distanceMetres(48.8566, 2.3522, 51.5074, -0.1278) / 1000, 343.5, 1.0);
+    EXPECT_NEAR(distanceMetres(0, 179.9999, 0, -179.9999), 22.24, 0.01) << "across the date line";
+}

@@ -1,0 +1,287 @@
+// The MP4 recorder, checked the way a player reads its files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+#include "services/Services.h"
+#include "services/media/Mp4Recorder.h"
+#include "services/media/fake/FakeMp4Recorder.h"
+#include "services/media/linux/FfmpegMp4Recorder.h"
+#include "services_camera/WaitFor.h"
+#include "services_media/Probe.h"
+
+using namespace services;
+using testing_support::probe;
+using testing_support::runFramesUntil;
+
+namespace {
+
+constexpr long long MS = 1'000'000;
+constexpr int RATE = 44100;
+
+struct Finished {
+    std::string path;
+    int calls = 0;
+    ~Finished() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+};
+
+RecorderSettings settingsFor(int width, int height, Finished& finished) {
+    RecorderSettings s;
+    s.width = width;
+    s.height = height;
+    s.onFinished = [&finished](const std::string& path) {
+        finished.path = path;
+        ++finished.calls;
+    };
+    return s;
+}
+
+std::unique_ptr<engine::Texture> frame(int width, int height, int index) {
+    auto t = std::make_unique<engine::Texture>(width, height);
+    t->fill({static_cast<uint8_t>(index * 7), 128, static_cast<uint8_t>(255 - index * 5), 255});
+    return t;
+}
+
+// Stereo buffers of a 440 Hz tone covering [from, to) seconds, committed from a thread of their own
+// as a microphone would.
+void commitTone(Mp4Recorder& recorder, double from, double to, long long origin) {
+    std::thread microphone([&] {
+        std::vector<float> buffer(2048);
+        for (long long first = std::llround(from * RATE); first < std::llround(to * RATE); first += 1024) {
+            for (int i = 0; i < 1024; ++i) {
+                const float v = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * double(first + i) / RATE));
+                buffer[2 * i] = buffer[2 * i + 1] = v;
+            }
+            recorder.commitSamples(buffer, origin + first * 1'000'000'000LL / RATE);
+        }
+    });
+    microphone.join();
+}
+
+void commitFrames(Mp4Recorder& recorder, int width, int height, int count, long long step, long long origin = 0) {
+    for (int i = 0; i < count; ++i) recorder.commitFrame(*frame(width, height, i), origin + i * step);
+}
+
+// A queue long enough for every frame a test commits at once, so none is dropped however busy
+// the machine is; the dropping itself has a test of its own.
+std::unique_ptr<Mp4Recorder> recorderFor(int width, int height, Finished& finished) {
+    return std::make_unique<FfmpegMp4Recorder>(settingsFor(width, height, finished), 200);
+}
+
+bool finish(Mp4Recorder& recorder, Finished& finished) {
+    recorder.finishWriting();
+    return runFramesUntil([&] { return finished.calls > 0; }, 30);
+}
+
+}  // namespace
+
+TEST(Mp4Recorder, AFinishedRecordingIsH264AndAacInStepWithItsTimestamps) {
+    Finished finished;
+    auto recorder = recorderFor(101, 57, finished);
+    const long long origin = 5'000 * MS;  // a clock that has run for a while
+    commitFrames(*recorder, 101, 57, 90, 1'000'000'000LL / 30, origin);
+    commitTone(*recorder, 0, 3.0, origin);
+    ASSERT_TRUE(finish(*recorder, finished));
+    EXPECT_EQ(finished.calls, 1);
+    ASSERT_TRUE(std::filesystem::exists(finished.path));
+
+    auto info = probe(finished.path);
+    ASSERT_TRUE(info.contains("format")) << "ffprobe cannot read " << finished.path;
+    EXPECT_NE(info["format"].value("format_name", "").find("mp4"), std::string::npos);
+    ASSERT_EQ(info["streams"].size(), 2u);
+    const auto* video = testing_support::stream(info, "video");
+    const auto* audio = testing_support::stream(info, "audio");
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ((*video)["codec_name"], "h264");
+    EXPECT_EQ((*video)["pix_fmt"], "yuv420p");
+    EXPECT_EQ((*video)["width"], 102) << "odd sizes are padded to even";
+    EXPECT_EQ((*video)["height"], 58);
+    EXPECT_EQ((*video)["nb_read_frames"], "90");
+    EXPECT_EQ((*audio)["codec_name"], "aac");
+    EXPECT_EQ((*audio)["sample_rate"], "44100");
+    EXPECT_EQ((*audio)["channels"], 2);
+
+    const double committed = 90.0 / 30.0;  // first to last frame, plus the last frame's time
+    EXPECT_NEAR(testing_support::number(info["format"], "duration"), committed, committed * 0.05);
+    const double videoLength = testing_support::number(*video, "duration");
+    const double audioLength = testing_support::number(*audio, "duration");
+    EXPECT_NEAR(videoLength, committed, committed * 0.05);
+    EXPECT_NEAR(audioLength, videoLength, 0.1) << "sound and picture end together";
+    EXPECT_NEAR(testing_support::number(*video, "start_time"), 0, 0.05);
+    EXPECT_NEAR(testing_support::number(*audio, "start_time"), 0, 0.05);
+}
+
+TEST(Mp4Recorder, TimestampsNotTheNominalRateGiveTheTiming) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);  // nominally 30 fps
+    commitFrames(*recorder, 64, 48, 20, 200 * MS);  // 5 fps
+    ASSERT_TRUE(finish(*recorder, finished));
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ((*video)["nb_read_frames"], "20");
+    const double span = 19 * 0.2;
+    EXPECT_GT(testing_support::number(*video, "duration"), span * 0.95);
+    EXPECT_LT(testing_support::number(*video, "duration"), (span + 0.2) * 1.05);
+}
+
+TEST(Mp4Recorder, SoundLandsWhereItsTimestampsPutIt) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);
+    commitFrames(*recorder, 64, 48, 60, 1'000'000'000LL / 30);
+    // Sound from before the first frame is cut; a microphone that starts late leaves silence.
+    commitTone(*recorder, -0.5, -0.1, 0);
+    commitTone(*recorder, 1.0, 2.0, 0);
+    ASSERT_TRUE(finish(*recorder, finished));
+    const auto sound = testing_support::decodeSound(finished.path);
+    ASSERT_GT(sound.size(), static_cast<size_t>(RATE * 1.9));
+    size_t firstLoud = sound.size();
+    for (size_t i = 0; i < sound.size(); ++i)
+        if (std::abs(sound[i]) > 0.05f) {
+            firstLoud = i;
+            break;
+        }
+    EXPECT_NEAR(static_cast<double>(firstLoud) / RATE, 1.0, 0.05) << "the tone begins at one second";
+    float loudest = 0;
+    for (size_t i = static_cast<size_t>(RATE * 1.2); i < static_cast<size_t>(RATE * 1.8); ++i) loudest = std::max(loudest, std::abs(sound[i]));
+    EXPECT_GT(loudest, 0.2f);
+}
+
+TEST(Mp4Recorder, WithoutAnySoundTheTrackIsSilentAndSpansThePicture) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);
+    commitFrames(*recorder, 64, 48, 45, 1'000'000'000LL / 30);
+    ASSERT_TRUE(finish(*recorder, finished));
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    const auto* audio = testing_support::stream(info, "audio");
+    ASSERT_TRUE(video && audio);
+    EXPECT_NEAR(testing_support::number(*audio, "duration"), testing_support::number(*video, "duration"), 0.1);
+    for (float v : testing_support::decodeSound(finished.path)) ASSERT_LT(std::abs(v), 1e-3f);
+}
+
+TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
+    Finished finished;
+    FfmpegMp4Recorder recorder(settingsFor(1080, 1920, finished));
+    const int committed = 120;
+    // Frame i is grey 2·i, so the file tells which frames it kept.
+    engine::Texture picture(1080, 1920);
+    for (int i = 0; i < committed; ++i) {
+        const auto grey = static_cast<uint8_t>(2 * i);
+        picture.fill({grey, grey, grey, 255});
+        recorder.commitFrame(picture, i * 1'000'000'000LL / 30);  // a burst faster than any encoder
+    }
+    ASSERT_TRUE(finish(recorder, finished));
+    EXPECT_GT(recorder.droppedFrames(), 0);
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    ASSERT_TRUE(video);
+    const long kept = std::stol((*video)["nb_read_frames"].get<std::string>());
+    EXPECT_EQ(kept + recorder.droppedFrames(), committed);
+
+    const std::string tiny = testing_support::runAndRead("ffmpeg -v error -i '" + finished.path +
+                                                          "' -fps_mode passthrough -vf scale=4:4 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    ASSERT_EQ(tiny.size(), static_cast<size_t>(kept) * 48);
+    std::vector<int> indices;
+    for (long f = 0; f < kept; ++f) indices.push_back((static_cast<uint8_t>(tiny[static_cast<size_t>(f) * 48]) + 1) / 2);
+    EXPECT_NEAR(indices.back(), committed - 1, 1) << "the newest frame is never the one dropped";
+    for (size_t f = 1; f < indices.size(); ++f) EXPECT_GE(indices[f], indices[f - 1]) << "frames stay in order";
+    const int firstKept = indices.front();
+    // Time starts at the first frame kept; the last one still stands where its timestamp says.
+    const double end = testing_support::number(*video, "start_time") + testing_support::number(*video, "duration");
+    EXPECT_NEAR(end, (committed - firstKept) / 30.0, 0.1);
+}
+
+TEST(Mp4Recorder, FramesFromItsRenderTargetStayUpright) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);
+    auto target = recorder->acquireFrame();
+    ASSERT_EQ(target->width(), 64);
+    ASSERT_EQ(target->height(), 48);
+    EXPECT_EQ(recorder->acquireFrame(), target) << "one target, reused";
+    auto colour = target->colorTexture();
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) colour->setPixel32(x, y, y < 24 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 0, 0, 255});
+    for (int i = 0; i < 10; ++i) recorder->commitFrame(*target, i * 1'000'000'000LL / 30);
+    ASSERT_TRUE(finish(*recorder, finished));
+    const std::string rgb = testing_support::decodeFirstPicture(finished.path);
+    ASSERT_EQ(rgb.size(), 64u * 48u * 3u);
+    auto at = [&](int x, int rowFromTop) { return reinterpret_cast<const uint8_t*>(rgb.data()) + (rowFromTop * 64 + x) * 3; };
+    EXPECT_GT(at(32, 4)[0], 200) << "the top of the picture is red";
+    EXPECT_LT(at(32, 4)[2], 60);
+    EXPECT_GT(at(32, 44)[2], 200) << "the bottom is blue";
+    EXPECT_LT(at(32, 44)[0], 60);
+}
+
+TEST(Mp4Recorder, ARecordingThatCannotBeMadeFailsCleanly) {
+    struct Case {
+        const char* what;
+        int width, height;
+        int frames;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no size", 0, 48, 3, "Recording failed: unusable video size"},
+        {"no frames", 64, 48, 0, "Recording failed: no frames were recorded"},
+    };
+    for (const Case& c : cases) {
+        auto capture = engine::CaptureLogSink::attach();
+        Finished finished;
+        std::string path;
+        {
+            FfmpegMp4Recorder recorder(settingsFor(c.width, c.height, finished));
+            path = recorder.path();
+            for (int i = 0; i < c.frames; ++i) recorder.commitFrame(*frame(64, 48, i), i * 33 * MS);
+            recorder.commitSamples(std::vector<float>(2048, 0.1f), 0);
+            recorder.finishWriting();
+        }
+        testing_support::runFramesFor(0.05);
+        EXPECT_EQ(finished.calls, 0) << c.what << ": a failure is never reported as a finished file";
+        EXPECT_TRUE(capture->contains(c.logged)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.what << ": no half-made file is left behind";
+        engine::Log::removeSink(capture);
+    }
+}
+
+TEST(Mp4Recorder, ARecorderDroppedBeforeFinishingIsDiscarded) {
+    Finished finished;
+    std::string path;
+    {
+        FfmpegMp4Recorder recorder(settingsFor(64, 48, finished));
+        path = recorder.path();
+        for (int i = 0; i < 10; ++i) recorder.commitFrame(*frame(64, 48, i), i * 33 * MS);
+    }
+    testing_support::runFramesFor(0.05);
+    EXPECT_EQ(finished.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(Mp4Recorder, TheRegistryMakesRecordersWithTheBoundFactory) {
+    Finished finished;
+    auto real = Services::recorder(settingsFor(64, 48, finished));
+    EXPECT_NE(dynamic_cast<FfmpegMp4Recorder*>(real.get()), nullptr) << "this machine's recorder unless told otherwise";
+    real.reset();
+
+    auto factory = std::make_shared<FakeRecorderFactory>();
+    factory->finishedPath = "/tmp/recorded.mp4";
+    Services::bind<RecorderFactory>(factory);
+    auto fake = Services::recorder(settingsFor(32, 24, finished));
+    ASSERT_EQ(factory->created.size(), 1u);
+    EXPECT_EQ(factory->created[0], fake.get());
+    EXPECT_EQ(factory->created[0]->settings.width, 32);
+    fake->commitFrame(*frame(32, 24, 1), 5);
+    fake->finishWriting();
+    testing_support::runFrame();
+    EXPECT_EQ(finished.path, "/tmp/recorded.mp4");
+    EXPECT_EQ(factory->created[0]->frames().size(), 1u);
+    finished.path.clear();  // not a file of ours
+}

@@ -65,6 +65,8 @@ void BM_Frame200Quads(benchmark::State& state) {
     state.counters["quads"] = 200;
 }
 BENCHMARK(BM_Frame200Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same with the CPU time of every thread, the software rasteriser's included.
+BENCHMARK(BM_Frame200Quads)->Name("BM_Frame200Quads_allThreads")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Two 1080 x 1920 captures, read back like a screenshot: the built-in test scene as the headless
 // host shows it (flat colours, gradients: the easy case), and the same scene over a photo as the

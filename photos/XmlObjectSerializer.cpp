@@ -90,12 +90,11 @@ namespace {
 // text otherwise.
 bool elementText(pugi::xml_node element, std::string& scratch, std::string_view& text, XmlReadContext& context) {
     const pugi::xml_node first = element.first_child();
-    if (!first) {
-        text = {};
-        return true;
-    }
-    if (first.type() == pugi::node_pcdata && !first.next_sibling()) {
-        text = first.value();
+    if (first == element.last_child()) {
+        // Nothing, one run of text, or one element (which has no text: the value is then empty).
+        if (first.type() == pugi::node_element)
+            return context.fail(std::string("<") + element.name() + "> holds an element where a value belongs");
+        text = element.child_value();
         return true;
     }
     scratch.clear();

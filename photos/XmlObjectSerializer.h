@@ -118,8 +118,9 @@ template <XmlDescribed T> bool readFields(pugi::xml_node element, T& out, XmlRea
     constexpr size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
     bool seen[count] = {};
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !inNoNamespace(child)) continue;
+        // Text between fields has no name, so it matches no field.
         const std::string_view name = child.name();
+        if (name.empty() || !inNoNamespace(child)) continue;
         bool ok = true;
         [&]<size_t... I>(std::index_sequence<I...>) {
             (void)((std::get<I>(fields).name == name
@@ -209,7 +210,7 @@ template <class E> struct Root<std::vector<E>> {
     static bool read(pugi::xml_node root, std::vector<E>& out, XmlReadContext& context) {
         const std::string_view element = XmlShape<Entry>::name;
         for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element || child.name() != element || !inNoNamespace(child)) continue;
+            if (child.name() != element || !inNoNamespace(child)) continue;
             E entry{};
             if (!ListEntry<E>::read(child, entry, context)) return false;
             out.push_back(std::move(entry));

@@ -150,14 +150,17 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         auto capture = engine::CaptureLogSink::attach();
         FfmpegCamera camera(parseCameraSource(c.setting, CameraFacing::BACK), 0.3);
         camera.startPreview([](std::shared_ptr<engine::Texture>) { FAIL() << "no preview expected"; });
-        std::shared_ptr<engine::Texture> photo;
-        camera.capturePhoto([&](std::shared_ptr<engine::Texture> t) { photo = std::move(t); });
         EXPECT_TRUE(runFramesUntil([&] { return capture->contains(c.logged); }, 5)) << c.setting;
         runFramesFor(0.1);
+        EXPECT_EQ(capture->count("Back camera:"), 1u) << c.setting << ": one line, not one per frame or retry";
+        // A photo asked for now is a new attempt at the source, which fails the same way.
+        std::shared_ptr<engine::Texture> photo;
+        camera.capturePhoto([&](std::shared_ptr<engine::Texture> t) { photo = std::move(t); });
+        runFramesFor(0.2);
         EXPECT_EQ(camera.frameCount(), 0) << c.setting;
         EXPECT_FALSE(camera.isLive()) << c.setting;
         EXPECT_EQ(photo, nullptr) << c.setting;
-        EXPECT_EQ(capture->count("Back camera:"), 1u) << c.setting << ": one line, not one per retry";
+        EXPECT_LE(capture->count("Back camera:"), 2u) << c.setting;
         camera.stopPreview();
         engine::Log::removeSink(capture);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <thread>
@@ -171,13 +172,12 @@ TEST(Mp4Recorder, WithoutAnySoundTheTrackIsSilentAndSpansThePicture) {
 
 TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
     Finished finished;
-    FfmpegMp4Recorder recorder(settingsFor(1080, 1920, finished));
+    FfmpegMp4Recorder recorder(settingsFor(1080, 1920, finished), 2);
     const int committed = 120;
     // Frame i is grey 2·i, so the file tells which frames it kept.
     engine::Texture picture(1080, 1920);
     for (int i = 0; i < committed; ++i) {
-        const auto grey = static_cast<uint8_t>(2 * i);
-        picture.fill({grey, grey, grey, 255});
+        std::memset(picture.pixels().data(), 2 * i, picture.pixels().size());
         recorder.commitFrame(picture, i * 1'000'000'000LL / 30);  // a burst faster than any encoder
     }
     ASSERT_TRUE(finish(recorder, finished));

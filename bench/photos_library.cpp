@@ -152,14 +152,13 @@ void BM_DeserializeList(benchmark::State& state) {
     const MonoTimes& mono = monoTimes(count);
     if (!mono.problem.empty()) state.SkipWithError(mono.problem.c_str());
     double total = 0;
+    std::optional<PhotoList> list;
     for (auto _ : state) {
+        // The list read before goes once the new one is there, as in Load.
         const auto start = std::chrono::steady_clock::now();
-        auto list = PlayerData::deserialize<PhotoList>(text);
+        list = PlayerData::deserialize<PhotoList>(text);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!list || list->size() != static_cast<size_t>(count)) state.SkipWithError("the list did not read");
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
     }
     reportAgainstMono(state, total, mono.readSeconds, "mono_read_ratio");
 }

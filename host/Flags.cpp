@@ -13,6 +13,7 @@ const std::vector<Flag>& knownFlags() {
         {"frames", "N", "Stop after N frames (headless runs stop after 1 frame unless told otherwise)."},
         {"realtime", nullptr, "Headless: follow the wall clock instead of 1/60 s per frame."},
         {"log-file", "FILE", "Also append the log to FILE."},
+        {"scene", "N", "Start in the scene with build index N (default 0; 2 is the AR scene)."},
         {"screen", "WxH", "Screen size in pixels (default 1080x1920 headless, 540x960 in a window)."},
         {"screenshot", "FILE", "When the run ends, write its last frame to FILE as PNG."},
         {"window", nullptr, "Open a window even without DISPLAY set or with --headless (headless if none opens)."},

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -9,6 +11,7 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
+#include "host/StartScene.h"
 
 namespace host {
 
@@ -19,16 +22,21 @@ int runHeadless(int width, int height, int frames) {
         engine::Screen::size(width, height);
     }
     initialDeviceOrientation();
-    if (!engine::SceneManager::buildList().empty()) engine::SceneManager::loadScene(0);
+    loadStartScene();
 
-    // Fixed steps make a scripted run give the same result every time.
+    // Fixed steps make a scripted run give the same result every time. A real-time run paces its
+    // frames at 60 per second, as a display would, so camera feeds and recordings see wall time.
     const bool realtime = engine::Settings::has("realtime");
     using Clock = std::chrono::steady_clock;
+    constexpr auto FRAME = std::chrono::microseconds(16667);
     auto last = Clock::now();
+    auto nextFrame = last;
     for (int frame = 1; (frames < 0 || frame <= frames) && !engine::Application::quitRequested(); ++frame) {
         float dt = 1.0f / 60.0f;
         if (realtime) {
+            std::this_thread::sleep_until(nextFrame);
             const auto now = Clock::now();
+            nextFrame = std::max(nextFrame + FRAME, now);
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }

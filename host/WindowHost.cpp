@@ -14,6 +14,8 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
+#include "host/ArDesktopControls.h"
+#include "host/StartScene.h"
 #include "host/WindowEvents.h"
 
 namespace host {
@@ -145,7 +147,8 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     initialDeviceOrientation();
     engine::Log::info("Window host: " + std::to_string(engine::Screen::width()) + " x " +
                       std::to_string(engine::Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
-    if (!engine::SceneManager::buildList().empty()) engine::SceneManager::loadScene(0);
+    installArDesktopControls();
+    loadStartScene();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -4,6 +4,7 @@
 // list back must tell the two apart. It is a std::string in every other respect; an absent value
 // reads as the empty string.
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace photos {
@@ -16,6 +17,12 @@ public:
     NullableString(const char* text) : std::string(text), _absent(false) {}
 
     static NullableString null() { return NullableString(); }
+
+    // Holds text from now on (not absent, even when empty).
+    void setText(std::string_view text) {
+        std::string::assign(text.data(), text.size());
+        _absent = false;
+    }
 
     // Only absent while nothing has been put in it.
     bool isNull() const { return _absent && empty(); }

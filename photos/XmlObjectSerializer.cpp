@@ -86,19 +86,14 @@ namespace xml_detail {
 namespace {
 
 // The element's text: its character data and CDATA sections. A nested element makes it no
-// simple value. The usual single run of text is handed over without a copy; scratch holds the
-// text otherwise.
+// simple value. The parser keeps the usual single run of text in the element itself, and that is
+// handed over without a copy; scratch holds the text otherwise.
 bool elementText(pugi::xml_node element, std::string& scratch, std::string_view& text, XmlReadContext& context) {
-    const pugi::xml_node first = element.first_child();
-    if (first == element.last_child()) {
-        // Nothing, one run of text, or one element (which has no text: the value is then empty).
-        if (first.type() == pugi::node_element)
-            return context.fail(std::string("<") + element.name() + "> holds an element where a value belongs");
-        text = element.child_value();
-        return true;
-    }
-    scratch.clear();
-    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+    text = element.value();
+    pugi::xml_node child = element.first_child();
+    if (!child) return true;
+    scratch.assign(text);
+    for (; child; child = child.next_sibling()) {
         switch (child.type()) {
             case pugi::node_pcdata:
             case pugi::node_cdata: scratch += child.value(); break;
@@ -158,7 +153,7 @@ bool readField(pugi::xml_node element, NullableString& out, XmlReadContext& cont
     std::string scratch;
     std::string_view text;
     if (!elementText(element, scratch, text, context)) return false;
-    out = NullableString(std::string(text));
+    out.setText(text);
     return true;
 }
 
@@ -181,7 +176,8 @@ bool isNil(pugi::xml_node element) {
 
 bool parseDocument(pugi::xml_document& doc, std::string_view text, XmlReadContext& context) {
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+        // Keeping an element's text in the element itself halves the nodes of a photo list.
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
     if (!parsed) {
         return context.fail(std::string("not well-formed XML at offset ") + std::to_string(parsed.offset) + ": " +
                             parsed.description());

@@ -155,19 +155,29 @@ std::optional<float> parseFloatText(std::string_view text) {
 
     // [+-] digits [. digits] [(e|E) [+-] digits], with a digit on at least one side of the point.
     const size_t numberStart = i;
-    uint64_t mantissa = 0;  // the first nineteen significant digits
-    int significant = 0, scale = 0, digits = 0;
-    bool afterPoint = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (isDigit(c)) {
-            ++digits;
-            if ((mantissa != 0 || c != '0') && ++significant <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            if (afterPoint && significant <= 19) --scale;
-        } else if (c == '.' && !afterPoint) {
-            afterPoint = true;
+    // The digits as one integer while it has room (leading zeros add nothing), and the power of
+    // ten that scales it.
+    constexpr uint64_t kRoom = 100'000'000'000'000'000ull;
+    uint64_t mantissa = 0;
+    int scale = 0;
+    size_t digits = 0;
+    bool truncated = false;
+    for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+        if (mantissa < kRoom) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
         } else {
-            break;
+            truncated = true;
+            ++scale;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+            if (mantissa < kRoom) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+                --scale;
+            } else {
+                truncated = true;
+            }
         }
     }
     if (digits == 0) return std::nullopt;
@@ -191,7 +201,7 @@ std::optional<float> parseFloatText(std::string_view text) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const int power = scale + exponent;
-    if (significant <= 19 && mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
+    if (!truncated && mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
         const double m = static_cast<double>(mantissa);
         const double wide = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
         // Below a float's 24 bits a double has 29 more; the midpoint has just the top one of them.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/ImageCodec.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,4 +51,24 @@ TEST(CommandLine, HeadlessRunOfTenFramesExitsCleanlyAndUsesTheDataFolder) {
     Outcome r = run("--headless --frames 10 --data-dir " + data);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(std::filesystem::is_directory(data));
+}
+
+TEST(CommandLine, ArSceneTracksWithTheTestCameraAndShowsItsFeed) {
+    testing_support::TempDir dir;
+    const std::string shot = dir.file("ar.png");
+    Outcome r = run("--headless --realtime --scene 2 --frames 120 --screen 180x320 --camera test --screenshot " + shot +
+                    " --data-dir " + dir.file("data"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Tracking"), std::string::npos) << r.output;
+    auto picture = engine::loadImageFile(shot);
+    ASSERT_NE(picture, nullptr);
+    // The generated feed is bright colour bars; an empty view would be the black clear colour.
+    double brightness = 0;
+    for (int y = 0; y < picture->height(); y += 8)
+        for (int x = 0; x < picture->width(); x += 8) {
+            const glm::vec4 c = picture->getPixel(x, y);
+            brightness += (c.r + c.g + c.b) / 3.0;
+        }
+    brightness /= (picture->width() / 8.0) * (picture->height() / 8.0);
+    EXPECT_GT(brightness, 0.3);
 }

@@ -1,0 +1,7 @@
+#pragma once
+// The scene a run starts in: build index 0 unless --scene names another.
+namespace host {
+
+void loadStartScene();
+
+}  // namespace host

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/SceneObject.h"
@@ -24,13 +25,6 @@ std::map<std::string, std::shared_ptr<const nlohmann::json>>& cache() {
     return c;
 }
 
-glm::vec3 readVec3(const nlohmann::json& v, glm::vec3 fallback) {
-    if (!v.is_array() || v.size() < 3) return fallback;
-    for (int i = 0; i < 3; ++i)
-        if (!v[i].is_number()) return fallback;
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
 SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth);
 
 SceneObject* buildFromTemplateRef(const nlohmann::json& d, SceneObject* parent, int depth) {
@@ -39,7 +33,7 @@ SceneObject* buildFromTemplateRef(const nlohmann::json& d, SceneObject* parent, 
     SceneObject* o = buildObject(*nested, parent, depth + 1);
     if (o && d.contains("name") && d["name"].is_string()) o->name(d["name"].get<std::string>());
     if (o && d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
-    if (o && d.contains("position")) o->transform().localPosition(readVec3(d["position"], {}));
+    if (o && d.contains("position")) o->transform().localPosition(json_fields::vec3(d, "position", {}));
     return o;
 }
 
@@ -58,14 +52,14 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
     if (d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
     if (d.contains("layer") && d["layer"].is_number_integer()) o->layer(d["layer"].get<int>());
     Transform& t = o->transform();
-    if (d.contains("position")) t.localPosition(readVec3(d["position"], {}));
-    if (d.contains("scale")) t.localScale(readVec3(d["scale"], {1, 1, 1}));
+    if (d.contains("position")) t.localPosition(json_fields::vec3(d, "position", {}));
+    if (d.contains("scale")) t.localScale(json_fields::vec3(d, "scale", {1, 1, 1}));
     if (d.contains("rotation")) {
         const auto& r = d["rotation"];
         if (r.is_array() && r.size() == 4 && r[3].is_number())
             t.localRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
         else
-            t.localEulerAngles(readVec3(r, {}));
+            t.localEulerAngles(json_fields::vec3(d, "rotation", {}));
     }
     if (d.contains("components") && d["components"].is_array()) {
         for (const auto& c : d["components"]) {

@@ -10,7 +10,7 @@
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TemplateFields.h"
+#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {
@@ -99,7 +99,7 @@ std::vector<Camera*> Camera::allEnabled() {
 }
 
 void Camera::readFields(const nlohmann::json& f) {
-    using namespace render_fields;
+    using namespace json_fields;
     _depth = real(f, "depth", _depth);
     if (auto it = f.find("clearFlags"); it != f.end()) {
         const std::string name = text(f, "clearFlags", "");

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
-#include "engine/render/TemplateFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/render/TextureAssets.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ CameraBackground::CameraBackground() : _material(std::make_shared<Material>(Mate
 
 void CameraBackground::readFields(const nlohmann::json& f) {
     if (!f.contains("texture")) return;
-    const std::string name = render_fields::text(f, "texture", "");
+    const std::string name = json_fields::text(f, "texture", "");
     texture(name.empty() ? nullptr : TextureAssets::get(name));
     if (!texture()) Log::error("CameraBackground on " + sceneObject().name() + ": no texture " + f["texture"].dump());
 }

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
-#include "engine/render/TemplateFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/render/TextureAssets.h"
 
 namespace engine {
@@ -44,7 +44,7 @@ void MeshRenderer::innerRadius(float r) { _innerRadius = std::clamp(r, 0.0f, 0.5
 const std::vector<MeshRenderer*>& MeshRenderer::all() { return renderers(); }
 
 void MeshRenderer::readFields(const nlohmann::json& f) {
-    using namespace render_fields;
+    using namespace json_fields;
     const std::string where = "MeshRenderer on " + sceneObject().name() + ": ";
     if (f.contains("mesh")) {
         const std::string name = text(f, "mesh", "");

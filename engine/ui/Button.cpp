@@ -8,7 +8,7 @@
 #include "engine/core/Templates.h"
 #include "engine/ui/ClickHandler.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/WidgetGroup.h"
 
 namespace engine {

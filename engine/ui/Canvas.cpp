@@ -12,7 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/HorizontalLayout.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WidgetGroup.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAssets.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiRect.h"
 

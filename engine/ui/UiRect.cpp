@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading widget fields from template JSON: a field that is missing or of the wrong shape keeps
+// Reading component fields from template JSON: a field that is missing or of the wrong shape keeps
 // the value it had.
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/JsonFields.h"
+#include "engine/core/JsonFields.h"
 #include "services/Services.h"
 #include "services/map/StreetMapService.h"
 

@@ -1,27 +1,34 @@
 // The photo library's two heavy jobs.
 //
-// Load and Save of the saved state with 1,000 and 10,000 photos, against the platform's own XML
-// serialiser (Mono, the peer in tests/product_photos/peer) reading and writing the same lists in
-// the same run. Save includes the durable write of the preference store, Load its read. The
-// counters mono_read_ratio / mono_write_ratio are Mono's time over ours (target: at least 10).
+// The saved photo list with 1,000 and 10,000 photos against the platform's own XML serialiser
+// (Mono, the peer in tests/product_photos/peer), which reads and writes the same lists in the
+// same run, timed inside Mono after a warm-up. mono_read_ratio / mono_write_ratio are Mono's time
+// over ours (target: at least 10).
+//   SerializeList / DeserializeList: the list's text alone, as Mono's serialiser does it.
+//   Save / Load: the whole saved state through the preference store. Save ends in a durable
+//   write of the whole text to disk (several megabytes for 10,000 photos), which the disk's
+//   flush time bounds; Mono's figure has no disk write in it.
 //
 // SavePhoto of a 1080 x 1920 capture (the motorcycle still of the shared media, scaled up to the
 // screen as the camera feed shows it, with a little sensor noise) against a PNG written with
-// libpng's default settings. Counters: time_vs_libpng (ours over theirs, target at most 1/3) and
-// size_vs_libpng (target at most 1.25).
+// libpng's default settings, both written durably. Counters: time_vs_libpng (ours over theirs,
+// target at most 1/3) and size_vs_libpng (target at most 1.25).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
-#include "photos/DurableFile.h"
+#include "engine/storage/DurableFile.h"
 #include "photos/PlayerData.h"
 #include "photos/SortableDateTime.h"
 #include "product_photos/MonoPeer.h"
@@ -217,7 +224,7 @@ const LibpngBaseline& libpngBaseline() {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             const auto png = engine::encodePng(*texture, engine::PngEncodeOptions::libpngDefaults());
-            photos::writeFileDurably(path, png.data(), png.size());
+            engine::writeFileDurably(path, png.data(), png.size());
             b.bytes = png.size();
         }
         b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;

@@ -9,6 +9,10 @@ ENGINE_COMPONENT(ARWorldMapManager);
 void ARWorldMapManager::SaveSessionID(int32_t) {}
 void ARWorldMapManager::LoadSessionID(int32_t) {}
 
+services::ArSessionComponent* ARWorldMapManager::arSession() const {
+    return m_ARSession ? m_ARSession : getComponent<services::ArSessionComponent>();
+}
+
 std::string ARWorldMapManager::getPath(int32_t id) const {
     return engine::DataFolders::join(engine::DataFolders::persistent(), "my_session" + std::to_string(id) + ".worldmap");
 }

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "services/camera/ArSessionComponent.h"
 
 class ARWorldMapManager : public engine::Component {
 public:
-    // The AR framework's session component on the same object, as the scene sets it.
-    engine::Component* arSession() const { return m_ARSession; }
-    void arSession(engine::Component* session) { m_ARSession = session; }
+    // The AR framework's session component: the one set, else the one on this same object.
+    services::ArSessionComponent* arSession() const;
+    void arSession(services::ArSessionComponent* session) { m_ARSession = session; }
 
     bool supported() const { return false; }
     void SaveSessionID(int32_t sessionID);
@@ -22,5 +23,5 @@ public:
     std::string getPath(int32_t id) const;
 
 private:
-    engine::Component* m_ARSession = nullptr;
+    services::ArSessionComponent* m_ARSession = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
-#include "photos/DurableFile.h"
+#include "engine/storage/DurableFile.h"
 #include "photos/SortableDateTime.h"
 #include "services/Services.h"
 #include "services/gallery/Gallery.h"
@@ -74,7 +74,7 @@ bool PhotoManager::SavePhoto(const std::string& uid, const PhotoSource& photo) {
         return false;
     }
     std::string error;
-    if (!photos::writeFileDurably(*path, png.data(), png.size(), &error)) {
+    if (!engine::writeFileDurably(*path, png.data(), png.size(), &error)) {
         Log::error("[PhotoManager](SavePhoto) the photo " + uid + " could not be saved: " + error);
         return false;
     }

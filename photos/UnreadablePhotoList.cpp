@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
-#include "photos/DurableFile.h"
+#include "engine/storage/DurableFile.h"
 #include "photos/SortableDateTime.h"
 
 namespace photos {
@@ -22,7 +22,7 @@ std::string keepUnreadablePhotoList(const std::string& text) {
     for (int n = 2; std::filesystem::exists(path, ec); ++n)
         path = engine::DataFolders::join(folder, "unreadable-photos-" + stamp + "-" + std::to_string(n) + ".xml");
     std::string error;
-    if (writeFileDurably(path, text.data(), text.size(), &error)) return path;
+    if (engine::writeFileDurably(path, text.data(), text.size(), &error)) return path;
     engine::Log::error("The unreadable photo list could not be kept in a file: " + error);
 
     const std::string key = "photos-unreadable-" + stamp;

@@ -61,20 +61,14 @@ void XmlLayoutWriter::_closeValue(std::string_view name) {
 }
 
 void XmlLayoutWriter::textElement(std::string_view name, std::string_view text) {
-    if (_startOpen) _out += '>';
-    _startOpen = false;
-    _newLine();
-    _out += '<';
-    _out += name;
     if (text.empty()) {
-        _out += " />";
+        startElement(name);
+        endElement(name);
         return;
     }
-    _out += '>';
+    _openValue(name);
     appendEscapedText(_out, text);
-    _out += "</";
-    _out += name;
-    _out += '>';
+    _closeValue(name);
 }
 
 bool XmlReadContext::fail(std::string message) {
@@ -175,9 +169,10 @@ bool isNil(pugi::xml_node element) {
 }
 
 bool parseDocument(pugi::xml_document& doc, std::string_view text, XmlReadContext& context) {
-    const pugi::xml_parse_result parsed =
-        // Keeping an element's text in the element itself halves the nodes of a photo list.
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
+    // Keeping an element's text in the element itself halves the nodes of a photo list. The
+    // declared encoding is not acted on: the text is UTF-8 whatever the declaration says.
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(),
+                                                          pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
     if (!parsed) {
         return context.fail(std::string("not well-formed XML at offset ") + std::to_string(parsed.offset) + ": " +
                             parsed.description());

@@ -15,7 +15,7 @@
 // entry is written as an element with xsi:nil. Reading takes fields in any order, keeps the first
 // of repeated fields, skips unknown elements, leaves missing fields as the record's default
 // constructor has them, and fails as a whole (with a message) on anything it cannot take as the
-// field's type.
+// field's type. The text forms of the values are in XmlValueText.h.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -52,7 +52,6 @@ public:
     }
     // A whole element holding text, escaped on the way.
     void textElement(std::string_view name, std::string_view text);
-    std::string& out() { return _out; }
 
 private:
     void _newLine();
@@ -91,7 +90,8 @@ template <XmlDescribed T> bool readField(pugi::xml_node element, T& out, XmlRead
 template <XmlDescribed T>
 bool readField(pugi::xml_node element, std::shared_ptr<T>& out, XmlReadContext& context);
 
-// Whether the element is in no namespace (a prefixed name never matches a field anyway).
+// Whether the element declares no default namespace of its own (the root and list entries are
+// checked; a prefixed name never matches anyway).
 bool inNoNamespace(pugi::xml_node element);
 bool isNil(pugi::xml_node element);
 // Parses text into doc; false (with the reason in context) when it is not well-formed XML.
@@ -118,10 +118,12 @@ template <XmlDescribed T> bool readFields(pugi::xml_node element, T& out, XmlRea
     constexpr size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
     bool seen[count] = {};
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        // Text between fields has no name, so it matches no field.
+        // Text between fields has no name, so it matches no field. Fields match by name alone:
+        // asking every field element for a namespace declaration would cost a tenth of the read.
         const std::string_view name = child.name();
-        if (name.empty() || !inNoNamespace(child)) continue;
+        if (name.empty()) continue;
         bool ok = true;
+        // The first field of that name, read unless an earlier element already gave it.
         [&]<size_t... I>(std::index_sequence<I...>) {
             (void)((std::get<I>(fields).name == name
                         ? (seen[I] ? true

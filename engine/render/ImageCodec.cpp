@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DurableFile.h"
 #include "engine/render/DecodedImage.h"
 #include "engine/render/ImageResize.h"
 
@@ -117,27 +118,10 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        Log::error("Cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        Log::error("Cannot write " + path + ": " + std::strerror(errno));
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        Log::error("Cannot write " + path + ": " + ec.message());
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string error;
+    if (writeFileDurably(path, bytes.data(), bytes.size(), &error)) return true;
+    Log::error("Cannot write " + path + ": " + error);
+    return false;
 }
 
 bool saveImageFile(const Texture& texture, const std::string& path, int jpegQuality) {

@@ -56,8 +56,8 @@ std::vector<uint8_t> encodeJpeg(const Texture& texture, int quality = 90);
 
 // Reads a whole file; false (and a log line) when it cannot be read.
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out);
-// Writes bytes to path through a temporary file and a rename, so a reader never sees half a
-// file; false (and a log line) on failure.
+// Writes bytes to path durably (engine/storage/DurableFile.h), so neither a reader nor a crash
+// ever sees half a file; false (and a log line) on failure.
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Encodes by the extension (".png", ".jpg"/".jpeg") and writes; false + log line on failure.
 bool saveImageFile(const Texture& texture, const std::string& path, int jpegQuality = 90);

@@ -2,7 +2,9 @@
 // takes, skips and refuses.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "photos/PhotoData.h"
@@ -99,6 +101,26 @@ TEST(PhotoListXml, FloatsAreTheShortestTextThatReadsBackInTheSerialisersLayout) 
         const auto back = photos::parseFloatText(text);
         ASSERT_TRUE(back) << text;
         EXPECT_TRUE(photos_testing::sameFloat(*back, c.value)) << text;
+    }
+}
+
+TEST(PhotoListXml, EveryFloatReadsBackFromItsTextAndFromTheNineDigitsOfTheSerialiser) {
+    uint32_t bits = 2463534242u;
+    for (int i = 0; i < 300000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 17;
+        bits ^= bits << 5;
+        const float value = std::bit_cast<float>(bits);
+        std::string text;
+        photos::appendFloatText(text, value);
+        const auto back = photos::parseFloatText(text);
+        ASSERT_TRUE(back && photos_testing::sameFloat(*back, value)) << text;
+        if (std::isfinite(value)) {
+            char nine[32];
+            std::snprintf(nine, sizeof nine, "%.9G", value);
+            const auto fromNine = photos::parseFloatText(nine);
+            ASSERT_TRUE(fromNine && photos_testing::sameFloat(*fromNine, value)) << nine;
+        }
     }
 }
 

@@ -12,11 +12,13 @@
 #include "app/CloudKeys.h"
 #include "app/ConstantsApp.h"
 #include "engine/core/SceneObject.h"
-#include "product_photos/SameRecords.h"
+#include "engine/core/Templates.h"
 #include "photos/ARWorldMapManager.h"
 #include "photos/PhotoManager.h"
 #include "photos/SortableDateTime.h"
 #include "product_photos/PhotoLibraryFixture.h"
+#include "product_photos/SameRecords.h"
+#include "services/camera/ArSessionComponent.h"
 
 using engine::PreferenceStore;
 using photos_testing::noiseTexture;
@@ -291,7 +293,11 @@ TEST_F(PlayerDataTest, DeletingRemovesTheRecordAndFileAndAnUnknownUidStillDelete
 
 TEST_F(PlayerDataTest, TheSessionMapSeamIsCalledThroughTheARSessionObjectWithoutEffect) {
     engine::SceneObject* session = engine::SceneObject::create("AR Session");
-    auto* maps = session->addComponent<ARWorldMapManager>();
+    auto* framework = session->addComponent<services::ArSessionComponent>();
+    ASSERT_TRUE(engine::ComponentRegistry::has("ARWorldMapManager")) << "scenes name it";
+    auto* maps = static_cast<ARWorldMapManager*>(engine::ComponentRegistry::create("ARWorldMapManager", *session));
+    ASSERT_TRUE(maps);
+    EXPECT_EQ(maps->arSession(), framework);
     EXPECT_FALSE(maps->supported());
     EXPECT_EQ(maps->getPath(3), engine::DataFolders::join(dataDir, "my_session3.worldmap"));
 

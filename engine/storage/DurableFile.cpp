@@ -1,4 +1,4 @@
-#include "photos/DurableFile.h"
+#include "engine/storage/DurableFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace photos {
+namespace engine {
 namespace {
 
 bool fail(std::string* error, const std::string& what) {
@@ -53,4 +53,4 @@ bool writeFileDurably(const std::string& path, const void* data, size_t size, st
     return true;
 }
 
-}  // namespace photos
+}  // namespace engine

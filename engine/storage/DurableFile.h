@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-namespace photos {
+namespace engine {
 
 // False, with the reason in *error, when anything fails; the temporary file is then removed and
 // the path is left as it was.
 bool writeFileDurably(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
-}  // namespace photos
+}  // namespace engine

@@ -16,6 +16,7 @@
 #include "host/Hosts.h"
 #include "host/ArDesktopControls.h"
 #include "host/StartScene.h"
+#include "host/TorchIndicator.h"
 #include "host/WindowEvents.h"
 
 namespace host {
@@ -136,7 +137,12 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     if (!opened) return 0;
     SDL_Window* sdlWindow = w.window;
     auto gpu = engine::GpuContext::adoptCurrent(
-        {[sdlWindow] { SDL_GL_SwapWindow(sdlWindow); },
+        {[sdlWindow] {
+             int dw = 0, dh = 0;
+             SDL_GL_GetDrawableSize(sdlWindow, &dw, &dh);
+             drawTorchIndicator(dw, dh);
+             SDL_GL_SwapWindow(sdlWindow);
+         },
          [sdlWindow](int& dw, int& dh) { SDL_GL_GetDrawableSize(sdlWindow, &dw, &dh); }});
     if (!gpu) {
         opened = false;

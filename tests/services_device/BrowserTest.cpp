@@ -25,9 +25,9 @@ namespace {
 class XdgOpenBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each argument on its own line, then a marker line; a shell would have expanded $(...).
-        dir.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.file("opened.txt") +
-                                      "\"; done\necho --- >> \"" + dir.file("opened.txt") + "\"\n");
+        // Each argument on its own line, then a marker line, in one append per call so that two
+        // browsers opened at once never interleave; a shell would have expanded $(...).
+        dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" --- >> \"" + dir.file("opened.txt") + "\"\n");
         chmod(dir.file("bin/xdg-open").c_str(), 0755);
         const char* path = std::getenv("PATH");
         setenv("PATH", (dir.file("bin") + ":" + (path ? path : "")).c_str(), 1);
@@ -60,8 +60,11 @@ TEST_F(XdgOpenBrowserTest, HandsTheAddressOverAsOneArgumentUntouched) {
     const std::string tricky = "https://example.com/privacy-policy?a=1&b=$(touch${IFS}" + dir.file("pwned") + ");x=`id`&c='q'";
     EXPECT_TRUE(browser.openUrl("https://example.com/privacy-policy"));
     EXPECT_TRUE(browser.openUrl(tricky));
+    // The two calls run side by side, so either may land first.
     const std::string opened = waitForOpened(2);
-    EXPECT_EQ(opened, "https://example.com/privacy-policy\n---\n" + tricky + "\n---\n");
+    const std::string plainFirst = "https://example.com/privacy-policy\n---\n" + tricky + "\n---\n";
+    const std::string trickyFirst = tricky + "\n---\nhttps://example.com/privacy-policy\n---\n";
+    EXPECT_TRUE(opened == plainFirst || opened == trickyFirst) << opened;
     EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
 }
 

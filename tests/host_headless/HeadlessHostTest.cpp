@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "HostRun.h"
+#include "support/HostRun.h"
 #include "engine/render/ImageCodec.h"
 #include "support/TempDir.h"
 

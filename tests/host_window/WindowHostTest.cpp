@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "../host_headless/HostRun.h"
+#include "support/HostRun.h"
 #include "Xvfb.h"
 #include "engine/render/ImageCodec.h"
 #include "support/TempDir.h"

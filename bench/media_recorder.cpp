@@ -108,11 +108,11 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
         std::fclose(f);
     }
     // The recorder's settings: libx264 veryfast, yuv420p, 5,909,760 bit/s, a key frame every
-    // 3 s, BT.709; AAC at 128 kbit/s; the index at the front.
+    // 3 s, no B-frames, BT.709; AAC at 128 kbit/s; the index at the front.
     const std::string command =
         "ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) +
         " -r 30 -i - -f f32le -ar 44100 -ac 2 -i " + audio +
-        " -vf scale=out_color_matrix=bt709 -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 5909760 -g 90"
+        " -vf scale=out_color_matrix=bt709 -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 5909760 -g 90 -bf 0"
         " -c:a aac -b:a 128k -movflags +faststart " + out;
     double seconds = 0;
     for (auto _ : state) {

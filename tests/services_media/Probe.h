@@ -40,6 +40,21 @@ inline double number(const nlohmann::json& object, const char* key) {
     return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>();
 }
 
+// When each video frame is shown, in seconds, in the order shown.
+inline std::vector<double> frameTimes(const std::string& path) {
+    const std::string text =
+        runAndRead("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + path + "' 2>/dev/null");
+    std::vector<double> times;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        if (end > from) times.push_back(std::stod(text.substr(from, end - from)));
+        from = end + 1;
+    }
+    return times;
+}
+
 // The sound track decoded to mono floats at the file's rate.
 inline std::vector<float> decodeSound(const std::string& path) {
     const std::string bytes = runAndRead("ffmpeg -v error -i '" + path + "' -vn -ac 1 -f f32le - 2>/dev/null");

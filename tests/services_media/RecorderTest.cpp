@@ -135,6 +135,29 @@ TEST(Mp4Recorder, TimestampsNotTheNominalRateGiveTheTiming) {
     EXPECT_LT(testing_support::number(*video, "duration"), (span + 0.2) * 1.05);
 }
 
+TEST(Mp4Recorder, UnevenlySpacedFramesEachStandAtTheirTimestampAndTheLastLastsOneFrame) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);
+    // A steady start, then a frame loop that stalls twice just before the end.
+    std::vector<long long> at;
+    for (int i = 0; i < 10; ++i) at.push_back(i * 1'000'000'000LL / 30);
+    for (long long t : {1'300 * MS, 2'300 * MS, 2'333 * MS}) at.push_back(t);
+    for (size_t i = 0; i < at.size(); ++i) recorder->commitFrame(*frame(64, 48, static_cast<int>(i)), at[i]);
+    ASSERT_TRUE(finish(*recorder, finished));
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ((*video)["nb_read_frames"], std::to_string(at.size()));
+    const double end = testing_support::number(*video, "start_time") + testing_support::number(*video, "duration");
+    EXPECT_NEAR(end, 2.333 + 1 / 30.0, 1 / 60.0) << "the picture lasts until the newest frame plus one frame";
+    const std::vector<double> shownAt = testing_support::frameTimes(finished.path);
+    ASSERT_EQ(shownAt.size(), at.size());
+    for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(shownAt[i], at[i] / 1e9, 0.002) << "frame " << i;
+    const auto* audio = testing_support::stream(info, "audio");
+    ASSERT_TRUE(audio);
+    EXPECT_NEAR(testing_support::number(*audio, "duration"), end, 0.1) << "sound and picture end together";
+}
+
 TEST(Mp4Recorder, SoundLandsWhereItsTimestampsPutIt) {
     Finished finished;
     auto recorder = recorderFor(64, 48, finished);
@@ -188,17 +211,35 @@ TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
     const long kept = std::stol((*video)["nb_read_frames"].get<std::string>());
     EXPECT_EQ(kept + recorder.droppedFrames(), committed);
 
-    const std::string tiny = testing_support::runAndRead("ffmpeg -v error -i '" + finished.path +
-                                                          "' -fps_mode passthrough -vf scale=4:4 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
-    ASSERT_EQ(tiny.size(), static_cast<size_t>(kept) * 48);
+    // The grey level is read from the luma the file holds (limited range, 16 to 235), sampled
+    // without filtering: the default shrinking filter and a conversion back to RGB each move a
+    // flat grey by a level or two, enough to misread a frame's index.
+    const std::string tiny = testing_support::runAndRead(
+        "ffmpeg -v error -i '" + finished.path +
+        "' -fps_mode passthrough -vf scale=4:4:flags=neighbor -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    constexpr size_t tinyBytes = 4 * 4 + 2 * 2 * 2;
+    ASSERT_EQ(tiny.size(), static_cast<size_t>(kept) * tinyBytes);
     std::vector<int> indices;
-    for (long f = 0; f < kept; ++f) indices.push_back((static_cast<uint8_t>(tiny[static_cast<size_t>(f) * 48]) + 1) / 2);
-    EXPECT_NEAR(indices.back(), committed - 1, 1) << "the newest frame is never the one dropped";
-    for (size_t f = 1; f < indices.size(); ++f) EXPECT_GE(indices[f], indices[f - 1]) << "frames stay in order";
+    for (long f = 0; f < kept; ++f) {
+        const double luma = static_cast<uint8_t>(tiny[static_cast<size_t>(f) * tinyBytes]);
+        indices.push_back(static_cast<int>(std::lround((luma - 16) * 255 / 219 / 2)));
+    }
+    EXPECT_EQ(indices.back(), committed - 1) << "the newest frame is never the one dropped";
+    for (size_t f = 1; f < indices.size(); ++f) EXPECT_GT(indices[f], indices[f - 1]) << "frames stay in order, each once";
     const int firstKept = indices.front();
-    // Time starts at the first frame kept; the last one still stands where its timestamp says.
+
+    // Time starts at the first frame kept, and every kept frame is shown at its own timestamp,
+    // whatever was dropped before it.
+    const std::vector<double> shownAt = testing_support::frameTimes(finished.path);
+    ASSERT_EQ(shownAt.size(), indices.size());
+    for (size_t f = 0; f < indices.size(); ++f)
+        EXPECT_NEAR(shownAt[f], (indices[f] - firstKept) / 30.0, 0.002) << "kept frame " << f << " is frame " << indices[f];
+
+    // The picture lasts until the newest frame's timestamp plus one frame.
+    const double frameSeconds = 1 / 30.0;
     const double end = testing_support::number(*video, "start_time") + testing_support::number(*video, "duration");
-    EXPECT_NEAR(end, (committed - firstKept) / 30.0, 0.1);
+    EXPECT_NEAR(end, (committed - 1 - firstKept) / 30.0 + frameSeconds, frameSeconds / 2)
+        << "kept " << kept << " from frame " << firstKept << ", start " << testing_support::number(*video, "start_time");
 }
 
 TEST(Mp4Recorder, FramesFromItsRenderTargetStayUpright) {

@@ -217,6 +217,12 @@ bool Mp4Encoder::open(const std::string& path, const RecorderSettings& settings,
     d.video->framerate = av_d2q(fps, 1000);
     d.video->bit_rate = settings.videoBitRate > 0 ? settings.videoBitRate : 5'909'760;
     d.video->gop_size = std::max(1, static_cast<int>(std::lround(std::max(1, settings.keyFrameInterval) * fps)));
+    // No reordered (B) frames: frames are stored in the order they are shown, each one lasting
+    // until the next one's timestamp. With reordering the encoder's decode times trail the
+    // presentation by a few frames of real time; when frames are unevenly spaced (a frame loop
+    // that stutters, frames dropped from a full queue) the track then ends at the decode time of
+    // a frame well before the newest one, and players cut the picture short.
+    d.video->max_b_frames = 0;
     d.video->thread_count = 0;
     d.video->color_range = AVCOL_RANGE_MPEG;
     d.video->colorspace = AVCOL_SPC_BT709;

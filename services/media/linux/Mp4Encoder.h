@@ -1,6 +1,7 @@
 #pragma once
-// The FFmpeg side of a recording: H.264 (libx264, yuv420p) and AAC in an MP4 file. Video frames
-// and audio buffers carry nanosecond timestamps on one clock; the first video frame is time zero.
+// The FFmpeg side of a recording: H.264 (libx264, yuv420p, frames stored in the order shown) and
+// AAC in an MP4 file. Video frames and audio buffers carry nanosecond timestamps on one clock;
+// the first video frame is time zero.
 // Audio is laid out by its timestamps: a gap is filled with silence, audio before the first
 // frame is cut, and at the end the sound track is filled up to the end of the picture, so a
 // recording without a microphone still has a (silent) track in step. Single-threaded: the

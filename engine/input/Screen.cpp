@@ -18,7 +18,7 @@ ScreenState& screen() {
 }
 
 struct AppState {
-    bool focus = true, background = false, quit = false;
+    bool focus = true, background = false, quit = false, quitAnnounced = false;
     int nextId = 1;
     std::vector<std::pair<int, Application::Listener>> listeners;
 };
@@ -60,6 +60,12 @@ void Application::removeListener(int id) {
 
 void Application::notify(Notice notice) {
     auto& s = app();
+    // A run ends once: a host may report the quit both when asked (window closed) and when its
+    // loop stops, and listeners save the app's state on it.
+    if (notice == Notice::Quit) {
+        if (s.quitAnnounced) return;
+        s.quitAnnounced = true;
+    }
     switch (notice) {
         case Notice::FocusGained: s.focus = true; break;
         case Notice::FocusLost: s.focus = false; break;

@@ -8,6 +8,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/storage/DataFolders.h"
 #include "support/Frames.h"
 
@@ -86,4 +87,19 @@ TEST(Input, TouchPhasesMoveOnFromFrameToFrame) {
     EXPECT_EQ(Input::touchCount(), 1) << "ended touches are gone the frame after";
     EXPECT_EQ(Input::touch(0)->fingerId, 1);
     EXPECT_EQ(Input::pointerPosition(), glm::vec2(20, 22)) << "the pointer stays where it was lifted";
+}
+
+TEST(Application, QuitReachesListenersOnceAndAppQuitOnlyAsksForIt) {
+    std::vector<engine::Application::Notice> heard;
+    const int id = engine::Application::addListener([&](engine::Application::Notice n) { heard.push_back(n); });
+    engine::Application::quit();
+    EXPECT_TRUE(engine::Application::quitRequested());
+    EXPECT_TRUE(heard.empty()) << "asking to quit is not yet the quit";
+    engine::Application::notify(engine::Application::Notice::Background);
+    engine::Application::notify(engine::Application::Notice::Quit);
+    engine::Application::notify(engine::Application::Notice::Quit);
+    EXPECT_EQ(heard, (std::vector<engine::Application::Notice>{engine::Application::Notice::Background,
+                                                               engine::Application::Notice::Quit}));
+    EXPECT_TRUE(engine::Application::isBackground());
+    engine::Application::removeListener(id);
 }

@@ -14,6 +14,7 @@
 #include "photos/ARWorldMapManager.h"
 #include "photos/SortableDateTime.h"
 #include "photos/UnreadablePhotoList.h"
+#include "qz/assets/Manifest.h"
 #include "qz/random/Random.h"
 
 using engine::Log;
@@ -28,12 +29,6 @@ void writeInverted(const char* key, bool value) { PreferenceStore::setInt(key, v
 ARWorldMapManager* sessionMaps() {
     engine::SceneObject* session = engine::SceneObject::find("AR Session");
     return session ? session->getComponent<ARWorldMapManager>() : nullptr;
-}
-
-// The manifest's notice for a deleted photo.
-const Manifest::Data::SpriteIndex& imageDeletedNotice() {
-    static const Manifest::Data::SpriteIndex entry("Sprites/notifications/notification_ARimagedeleted", 0);
-    return entry;
 }
 
 PhotoList::iterator findUid(PhotoList& list, const std::string& uid) {
@@ -155,7 +150,7 @@ void PlayerData::DeletePhoto(const std::string& uid) {
     if (const auto found = findUid(_nearbyPhotos, uid); found != _nearbyPhotos.end()) _nearbyPhotos.erase(found);
     PhotoManager::DeletePhoto(uid);
     ConstantsEvent::dispatchDeletePhoto(uid);
-    ConstantsEvent::dispatchHUDMessage(imageDeletedNotice());
+    ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_ARimagedeleted());
     Save();
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The privacy-policy page: the deployment's site (setting "privacy-url", https://ormaline.app
+// unless configured) with the path "/privacy-policy", opened in the system browser.
+#include <string>
+
+class PrivacyPolicy {
+public:
+    PrivacyPolicy() = delete;
+
+    static constexpr const char* DEFAULT_SITE = "https://ormaline.app";
+    static constexpr const char* PATH = "/privacy-policy";
+
+    static std::string address();
+    // False (the browser logs why) when the configured address is no web address.
+    static bool open();
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The first-run intro: asks once for acceptance of the licence agreement before the AR world can
+// be used. Three panels, one shown at a time: the agreement ("TrayEULA", its text in the
+// scrolling "Container"), the intro ("TrayIntro") and the declined panel ("TrayDeclined").
+// Acceptance and decline are kept in the saved state: an accepted agreement skips this screen on
+// later runs, a declined one opens it on the declined panel until the user goes back and accepts.
+// The screen stays in portrait.
+#include <glm/vec2.hpp>
+
+#include "screens/ScreenBase.h"
+
+namespace engine {
+class Image;
+class UiRect;
+}  // namespace engine
+
+class ScreenIntro : public ScreenBase {
+public:
+    engine::Image* introText = nullptr;
+
+    INTRO_STATE introState() const { return _introState; }
+
+    // Button operations of the template.
+    void acceptAgreement();
+    void declineAgreement();
+    void goBackToAgreement();
+    void continueToWorld();
+    void openPrivacyPolicy();
+    void closeApp();
+
+protected:
+    using ScreenBase::_setState;
+    void _init() override;
+    void _update(float dt) override;
+    void _dispose() override;
+    bool _runOperation(std::string_view pOperation) override;
+    void _setState(INTRO_STATE pState);
+
+private:
+    void _onRotate(glm::vec2 pRes);
+    // Drags the agreement text up and down within its box, never past either end.
+    void _updateScroll();
+
+    engine::SceneObject* _trayEULA = nullptr;
+    engine::SceneObject* _trayIntro = nullptr;
+    engine::SceneObject* _trayDeclined = nullptr;
+    engine::UiRect* _scrollContainer = nullptr;
+    INTRO_STATE _introState = INTRO_STATE::EULA;
+    int _scrollFinger = -1;
+};

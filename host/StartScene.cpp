@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
+#include "qz/assets/Manifest.h"
 
 namespace host {
 
@@ -11,8 +12,9 @@ void loadStartScene() {
         engine::Log::error("The scene build list is empty: nothing to show");
         return;
     }
-    const int index = engine::Settings::getInt("scene", 0);
-    if (!engine::SceneManager::loadScene(index) && index != 0) engine::SceneManager::loadScene(0);
+    const int index = engine::Settings::getInt("scene", Manifest::Scene::init);
+    if (!engine::SceneManager::loadScene(index) && index != Manifest::Scene::init)
+        engine::SceneManager::loadScene(Manifest::Scene::init);
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 #pragma once
-// The scene a run starts in: build index 0 unless --scene names another.
+// The scene a run starts in: the app's start scene unless --scene names another build index.
 namespace host {
 
 void loadStartScene();

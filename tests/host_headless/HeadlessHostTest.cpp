@@ -27,8 +27,11 @@ protected:
     }
 };
 
+// The engine's own test scene: sky, floor and a few objects.
+const char* const TEST_SCENE = "3";
+
 TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
-    const auto r = ormaline({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
+    const auto r = ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "3", "--screenshot", dir.file("out.png")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Screenshot written: " + dir.file("out.png") + " (1080 x 1920)"), std::string::npos);
     auto shot = engine::loadImageFile(dir.file("out.png"));
@@ -49,8 +52,11 @@ TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
 }
 
 TEST_F(HeadlessHost, FixedStepsGiveTheSameFrameEveryRun) {
-    ASSERT_EQ(ormaline({"--headless", "--frames", "4", "--screen", "90x160", "--screenshot", dir.file("a.png")}).exitCode, 0);
-    ASSERT_EQ(ormaline({"--headless", "--frames", "4", "--screen", "90x160", "--screenshot", dir.file("b.png")}).exitCode, 0);
+    const auto shot = [&](const std::string& file) {
+        return ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "4", "--screen", "90x160", "--screenshot", file});
+    };
+    ASSERT_EQ(shot(dir.file("a.png")).exitCode, 0);
+    ASSERT_EQ(shot(dir.file("b.png")).exitCode, 0);
     std::vector<uint8_t> a, b;
     ASSERT_TRUE(engine::readFileBytes(dir.file("a.png"), a));
     ASSERT_TRUE(engine::readFileBytes(dir.file("b.png"), b));

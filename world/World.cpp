@@ -51,6 +51,10 @@ void World::onGameUnpaused() {}
 void World::dispose() {
     _initComplete = false;
     _state = WORLD_STATE::EXIT;
+    const bool arSceneStillLoading = _sceneLoadOperation && !_sceneLoadOperation->isDone();
     _sceneLoadOperation.reset();
     engine::SceneManager::loadScene(Manifest::Scene::EmptyScene);
+    // A scene load cannot be called off: one queued behind it lands last, so leaving while the
+    // AR scene is still loading never ends in the AR scene with no world to run it.
+    if (arSceneStillLoading) engine::SceneManager::loadSceneAsync(Manifest::Scene::EmptyScene);
 }

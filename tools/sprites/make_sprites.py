@@ -413,8 +413,10 @@ def make_ui():
                                      + place(glyph("star_fill"), 36, 37, 46, AMBER, stroke=3)))
     lid = new_id("ln")
     for name, h in (("line_pin_portrait", 240), ("line_pin_landscape", 160)):
-        body = ('<g filter="url(#%s)"><line x1="12" y1="6" x2="12" y2="%d" stroke="%s" stroke-width="6" stroke-linecap="round"/>'
-                '<circle cx="12" cy="%d" r="8" fill="%s"/></g>') % (lid, h - 14, WHITE, h - 12, AMBER)
+        body = ('<g filter="url(#%s)"><line x1="12" y1="6" x2="12" y2="%d" stroke="%s" stroke-width="10" stroke-linecap="round"/>'
+                '<line x1="12" y1="6" x2="12" y2="%d" stroke="%s" stroke-width="6" stroke-linecap="round"/>'
+                '<circle cx="12" cy="%d" r="9" fill="%s" stroke="%s" stroke-width="2"/></g>') % (
+                    lid, h - 14, INK, h - 14, WHITE, h - 12, AMBER, INK)
         write("ui", name, document(24, h, body, shadow_filter(lid, blur=2, dy=1, opacity=0.6)))
     write("ui", "pips_portrait", document(24, 24, '<circle cx="12" cy="12" r="8" fill="%s" fill-opacity="0.85"/>' % WHITE))
     write("ui", "pips_landscape", document(24, 24, '<circle cx="12" cy="12" r="7" fill="%s" fill-opacity="0.85"/>' % WHITE))

@@ -19,7 +19,7 @@ PAPER_INK = "#1B2433"    # text on paper
 NIGHT = "#0B1422"        # splash background, top
 DEEP = "#17384F"         # splash background, bottom
 
-DISC_ALPHA = 0.55        # round button discs
+DISC_ALPHA = 0.62        # round button discs
 PANEL_ALPHA = 0.82       # banners, cards, boxes
 STROKE = 8               # glyph stroke at native size
 FONT = "DejaVu Sans"
@@ -106,7 +106,7 @@ def _slashed(markup):
     mid = new_id("m")
     return ('<mask id="%s" maskUnits="userSpaceOnUse" x="-20" y="-20" width="136" height="136">'
             '<rect x="-20" y="-20" width="136" height="136" fill="#fff" stroke="none"/>'
-            '<line x1="12" y1="10" x2="86" y2="88" stroke="#000" stroke-width="22"/></mask>'
+            '<line x1="12" y1="10" x2="86" y2="88" stroke="#000" stroke-width="17"/></mask>'
             '<g mask="url(#%s)">%s</g><line x1="14" y1="12" x2="84" y2="86"/>') % (mid, mid, markup)
 
 
@@ -118,10 +118,10 @@ GLYPHS = {
             '<path d="M33 52 A16 16 0 0 1 61 47" stroke-width="6"/><path d="M62 38 L62 48 L52 48" stroke-width="6"/>'
             '<path d="M63 61 A16 16 0 0 1 35 66" stroke-width="6"/><path d="M34 75 L34 65 L44 65" stroke-width="6"/>',
     "bolt": '<path d="M56 6 L18 54 H44 L38 90 L78 38 H52 Z" fill="currentColor" stroke-width="4"/>',
-    "torch": '<path d="M24 34 H72 L63 52 H33 Z"/><path d="M35 52 H61 V86 Q61 92 55 92 H41 Q35 92 35 86 Z"/>'
-             '<line x1="48" y1="62" x2="48" y2="72"/>',
-    "rays": '<line x1="48" y1="6" x2="48" y2="20"/><line x1="20" y1="12" x2="28" y2="24"/>'
-            '<line x1="76" y1="12" x2="68" y2="24"/>',
+    "torch": '<path d="M20 30 H76 L65 50 H31 Z"/><path d="M33 50 H63 V87 Q63 93 57 93 H39 Q33 93 33 87 Z"/>'
+             '<line x1="48" y1="62" x2="48" y2="73"/>',
+    "rays": '<line x1="48" y1="4" x2="48" y2="17"/><line x1="18" y1="8" x2="25" y2="19"/>'
+            '<line x1="78" y1="8" x2="71" y2="19"/>',
     "map": '<path d="M8 22 L34 12 L62 24 L88 14 V74 L62 84 L34 72 L8 82 Z"/>'
            '<line x1="34" y1="12" x2="34" y2="72"/><line x1="62" y1="24" x2="62" y2="84"/>',
     "eye": '<path d="M4 48 C18 22 78 22 92 48 C78 74 18 74 4 48 Z"/><circle cx="48" cy="48" r="13" fill="currentColor"/>',
@@ -160,7 +160,8 @@ GLYPHS = {
     "share": '<path d="M48 8 V62"/><path d="M28 28 L48 8 L68 28"/><path d="M20 46 V86 H76 V46"/>',
 }
 GLYPHS["bolt_off"] = _slashed(GLYPHS["bolt"])
-GLYPHS["torch_off"] = _slashed(GLYPHS["torch"])
+# The torch is tall and narrow: drawn a little smaller so the bar crosses it without chopping it up.
+GLYPHS["torch_off"] = _slashed('<g transform="translate(48 52) scale(0.82) translate(-48 -52)">%s</g>' % GLYPHS["torch"])
 GLYPHS["eye_off"] = _slashed(GLYPHS["eye"])
 GLYPHS["location_off"] = _slashed(GLYPHS["location"])
 GLYPHS["torch_on"] = GLYPHS["torch"] + GLYPHS["rays"]

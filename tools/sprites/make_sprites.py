@@ -499,8 +499,26 @@ def make_tutorial():
                                        shadow_filter(did, blur=5, dy=2, opacity=0.7)))
 
 
+LOADER_FRAMES = 12
+
+
+def make_loading():
+    """The loading screen's spinner: an amber arc chasing round a faint ring, one frame per
+    30 degrees (the screen plays 24 frames a second, so one turn takes half a second)."""
+    import math
+    for i in range(LOADER_FRAMES):
+        a0 = math.radians(-90 + 360.0 * i / LOADER_FRAMES)
+        a1 = a0 + math.radians(100)
+        r, c = 84, 120
+        arc = '<path d="M%.2f %.2f A%d %d 0 0 1 %.2f %.2f" fill="none" stroke="%s" stroke-width="18" stroke-linecap="round"/>' % (
+            c + r * math.cos(a0), c + r * math.sin(a0), r, r, c + r * math.cos(a1), c + r * math.sin(a1), AMBER)
+        ring = '<circle cx="%d" cy="%d" r="%d" fill="none" stroke="%s" stroke-opacity="0.2" stroke-width="18"/>' % (c, c, r, WHITE)
+        write("loading", "loader_%02d" % i, document(240, 240, ring + arc))
+
+
 def main():
     make_ui()
+    make_loading()
     make_notifications()
     make_tutorial()
     counts = {}

@@ -12,6 +12,7 @@
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
 #include "qz/assets/Manifest.h"
+#include "qz/utils/HelperFunctions.h"
 #include "services/Services.h"
 #include "services/http/HttpClient.h"
 #include "services/location/LocationService.h"
@@ -24,15 +25,9 @@ constexpr float DESIRED_ACCURACY_METRES = 5;
 constexpr float UPDATE_DISTANCE_METRES = 15;
 constexpr int INITIALISING_WAITS = 20;
 
-// The short general text of a 32-bit float: at most seven significant digits, '.' whatever the
-// device's culture (this text goes into a URL and the log, not in front of the user).
-std::string floatText(float value) {
-    std::array<char, 32> buffer{};
-    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::general, 7);
-    if (error != std::errc()) return "0";
-    return std::string(buffer.data(), end);
-}
+// The short general text of a 32-bit float, '.' whatever the device's culture: this text goes
+// into a URL and the log, not in front of the user.
+std::string floatText(float value) { return QZ::HelperFunctions::floatToString(value); }
 
 std::string doubleText(double value) {
     std::array<char, 40> buffer{};

@@ -14,7 +14,8 @@ public:
     static void persistent(const std::string& path);
     static const std::string& shipped();
     static void shipped(const std::string& path);
-    // --generated-resources, else the build's own generated/resources folder.
+    // The setting "generated-resources" (ORMALINE_GENERATED_RESOURCES), else the build's own
+    // generated/resources folder.
     static const std::string& generated();
     static void generated(const std::string& path);
     // The file for a resources-relative name: the shipped copy when there is one, else the

@@ -33,9 +33,7 @@ void ScreenIntro::_init() {
     _trayDeclined = _findChild("TrayDeclined");
     if (engine::SceneObject* container = _findChild("Container")) {
         _scrollContainer = container->getComponent<engine::UiRect>();
-        // The scrolling area is as tall as the agreement text laid out at its width.
-        if (auto* text = container->getComponentInChildren<engine::TextLabel>(); text && _scrollContainer)
-            _scrollContainer->setSizeWithCurrentAnchors(engine::RectAxis::Vertical, text->preferredHeight());
+        _fitAgreement();
     }
     if (_trayIntro)
         if (engine::SceneObject* text = _trayIntro->findPath("IntroText")) introText = text->getComponent<engine::Image>();
@@ -53,6 +51,18 @@ void ScreenIntro::_init() {
         _setState(INTRO_STATE::EULA);
 
     ConstantsEvent::eventResolutionChanged.subscribe(this, &ScreenIntro::_onRotate);
+}
+
+void ScreenIntro::_fitAgreement() {
+    auto* text = _scrollContainer ? _scrollContainer->sceneObject().getComponentInChildren<engine::TextLabel>() : nullptr;
+    if (!text) return;
+    // The whole agreement in view where it can be read that way (a short or landscape screen
+    // takes a smaller size); below that size it scrolls instead.
+    if (engine::UiRect* box = _scrollContainer->parentRect())
+        while (text->fontSize() > MIN_AGREEMENT_FONT_SIZE && text->preferredHeight() > box->size().y)
+            text->fontSize(text->fontSize() - 1);
+    // The scrolling area is as tall as the text laid out at its width.
+    _scrollContainer->setSizeWithCurrentAnchors(engine::RectAxis::Vertical, text->preferredHeight());
 }
 
 void ScreenIntro::_setState(INTRO_STATE pState) {

@@ -16,6 +16,9 @@ class UiRect;
 
 class ScreenIntro : public ScreenBase {
 public:
+    // The agreement text is never made smaller than this to fit its box; it scrolls instead.
+    static constexpr int MIN_AGREEMENT_FONT_SIZE = 18;
+
     engine::Image* introText = nullptr;
 
     INTRO_STATE introState() const { return _introState; }
@@ -38,6 +41,7 @@ protected:
 
 private:
     void _onRotate(glm::vec2 pRes);
+    void _fitAgreement();
     // Drags the agreement text up and down within its box, never past either end.
     void _updateScroll();
 

@@ -47,7 +47,8 @@ void ScreenLoading::onCreate() {
     // The whole template exists now, so the named parts can be found.
     if (engine::SceneObject* o = _findChild(_loaderName)) loader = o->getComponent<engine::Image>();
     if (engine::SceneObject* o = _findChild(_backgroundName)) background = o->getComponent<engine::Image>();
-    if (engine::SceneObject* o = _findChild(_timeoutMessageName)) timeoutMessage = o->getComponent<engine::TextLabel>();
+    // The message may sit on a panel of its own: the named object is what is shown.
+    if ((_timeoutObject = _findChild(_timeoutMessageName))) timeoutMessage = _timeoutObject->getComponentInChildren<engine::TextLabel>();
 }
 
 void ScreenLoading::_init() {
@@ -88,7 +89,7 @@ void ScreenLoading::_update(float dt) {
         }
     }
     _loadingTimeout -= dt;
-    if (_loadingTimeout <= 0 && timeoutMessage) timeoutMessage->sceneObject().setActive(true);
+    if (_loadingTimeout <= 0 && _timeoutObject) _timeoutObject->setActive(true);
 }
 
 void ScreenLoading::_dispose() { ConstantsEvent::eventResolutionChanged.unsubscribe(this, &ScreenLoading::_onRotate); }

@@ -6,7 +6,7 @@
 // Template fields: "loadingSprites" (sprite paths, the loader's frames), and the names of the
 // objects below the screen that carry the loader image ("loader"), the full-screen background
 // image with its aspect-ratio fitter ("background") and the hidden time-out text
-// ("timeoutMessage").
+// ("timeoutMessage"; the label may be on that object or below it, on a panel).
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
@@ -16,6 +16,7 @@
 
 namespace engine {
 class AspectRatioFitter;
+class SceneObject;
 class Image;
 class TextLabel;
 struct Sprite;
@@ -50,6 +51,7 @@ private:
     std::string _loaderName = "Loader";
     std::string _backgroundName = "Background";
     std::string _timeoutMessageName = "TimeoutMessage";
+    engine::SceneObject* _timeoutObject = nullptr;
     engine::AspectRatioFitter* _backgroundRatio = nullptr;
     float _timer = FRAME_TIME;
     int _frameIndex = 0;

@@ -11,4 +11,7 @@ public:
 protected:
     void _onCloseComplete() override;
     bool _runOperation(std::string_view pOperation) override;
+
+private:
+    bool _playRequested = false;
 };

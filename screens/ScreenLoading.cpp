@@ -49,6 +49,9 @@ void ScreenLoading::onCreate() {
     if (engine::SceneObject* o = _findChild(_backgroundName)) background = o->getComponent<engine::Image>();
     // The message may sit on a panel of its own: the named object is what is shown.
     if ((_timeoutObject = _findChild(_timeoutMessageName))) timeoutMessage = _timeoutObject->getComponentInChildren<engine::TextLabel>();
+    // Drawn once before it first becomes active: already in the layout of the screen it is on.
+    _backgroundRatio = background ? background->sceneObject().getComponent<engine::AspectRatioFitter>() : nullptr;
+    _updateScreen();
 }
 
 void ScreenLoading::_init() {

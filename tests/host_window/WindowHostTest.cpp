@@ -24,8 +24,9 @@ protected:
         env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     }
 
+    // The engine's own test scene (sky, floor, a few objects), not the app.
     std::vector<std::string> with(std::vector<std::string> args) {
-        args.insert(args.end(), {"--data-dir", dir.file("data")});
+        args.insert(args.end(), {"--scene", "3", "--data-dir", dir.file("data")});
         return args;
     }
 

@@ -35,8 +35,11 @@ void ScreenLoading::readFields(const nlohmann::json& fields) {
     ScreenBase::readFields(fields);
     if (auto it = fields.find("loadingSprites"); it != fields.end() && it->is_array()) {
         loadingSprites.clear();
-        for (const auto& path : *it)
-            if (path.is_string()) loadingSprites.push_back(engine::SpriteLoader::load(path.get<std::string>()));
+        // A frame that cannot be loaded (the loader logs it) is left out rather than drawn blank.
+        for (const auto& path : *it) {
+            if (!path.is_string()) continue;
+            if (auto sprite = engine::SpriteLoader::load(path.get<std::string>())) loadingSprites.push_back(std::move(sprite));
+        }
     }
     _loaderName = engine::json_fields::text(fields, "loader", _loaderName);
     _backgroundName = engine::json_fields::text(fields, "background", _backgroundName);
@@ -48,7 +51,8 @@ void ScreenLoading::onCreate() {
     if (engine::SceneObject* o = _findChild(_loaderName)) loader = o->getComponent<engine::Image>();
     if (engine::SceneObject* o = _findChild(_backgroundName)) background = o->getComponent<engine::Image>();
     // The message may sit on a panel of its own: the named object is what is shown.
-    if ((_timeoutObject = _findChild(_timeoutMessageName))) timeoutMessage = _timeoutObject->getComponentInChildren<engine::TextLabel>();
+    _timeoutObject = _findChild(_timeoutMessageName);
+    if (_timeoutObject) timeoutMessage = _timeoutObject->getComponentInChildren<engine::TextLabel>();
     // Drawn once before it first becomes active: already in the layout of the screen it is on.
     _backgroundRatio = background ? background->sceneObject().getComponent<engine::AspectRatioFitter>() : nullptr;
     _updateScreen();
@@ -67,9 +71,9 @@ void ScreenLoading::_onRotate(glm::vec2) { _updateScreen(); }
 
 void ScreenLoading::_updateScreen() {
     const bool portrait = engine::Screen::height() >= engine::Screen::width();
-    const Layout layout = portrait ? Layout{Manifest::Sprite::splash_no_logo(), 0.5625f, {0, 0.4374792f}, {1, 0.6755208f}}
-                                   : Layout{Manifest::Sprite::splash_landscape_no_logo(), 1.777778f, {0, 0.383f},
-                                            {1, 0.807f}};
+    const Layout layout =
+        portrait ? Layout{Manifest::Sprite::splash_no_logo(), 0.5625f, {0, 0.4374792f}, {1, 0.6755208f}}
+                 : Layout{Manifest::Sprite::splash_landscape_no_logo(), 1.777778f, {0, 0.383f}, {1, 0.807f}};
     if (background) background->sprite(engine::SpriteLoader::load(layout.background.path));
     if (_backgroundRatio) _backgroundRatio->aspectRatio(layout.aspectRatio);
     if (engine::UiRect* rect = loader ? loader->uiRect() : nullptr) {

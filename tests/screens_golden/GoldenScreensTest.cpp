@@ -1,4 +1,4 @@
-// The four simple screens as the app shows them, drawn headless in portrait and in landscape and
+// The four simple screens as the app shows them (and the agreement's declined panel), drawn headless in portrait and in landscape and
 // compared with the reference images in golden/. ORMALINE_UPDATE_GOLDEN=1 writes the references
 // instead; look at them before committing.
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ void compareWithGolden(const engine::Texture& actual, const std::string& name) {
     }
 }
 
-enum class Shown { Loading, Splash, Pause, Intro };
+enum class Shown { Loading, Splash, Pause, Intro, IntroDeclined };
 
 struct Case {
     const char* name;
@@ -87,6 +87,11 @@ protected:
             case Shown::Intro:
                 if (!reachIntro()) return nullptr;
                 break;
+            case Shown::IntroDeclined:
+                if (!reachIntro()) return nullptr;
+                runFrames(10);
+                if (!press("ButtonDecline")) return nullptr;
+                break;
         }
         runFrames(10);
         auto pixels = std::make_shared<engine::Texture>(c.width, c.height);
@@ -109,5 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"loading_portrait", Shown::Loading, 540, 960}, Case{"loading_landscape", Shown::Loading, 960, 540},
                       Case{"splash_portrait", Shown::Splash, 540, 960}, Case{"splash_landscape", Shown::Splash, 960, 540},
                       Case{"pause_portrait", Shown::Pause, 540, 960}, Case{"pause_landscape", Shown::Pause, 960, 540},
-                      Case{"intro_portrait", Shown::Intro, 540, 960}, Case{"intro_landscape", Shown::Intro, 960, 540}),
+                      Case{"intro_portrait", Shown::Intro, 540, 960}, Case{"intro_landscape", Shown::Intro, 960, 540},
+                      Case{"intro_declined_portrait", Shown::IntroDeclined, 540, 960}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -31,3 +31,7 @@ set(ORMALINE_SERVICE_DEPS
 
 # Where the built-in resources live when running from the build tree.
 set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+# The framework library reads asset bundles, which are zip files.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+set(ORMALINE_QZ_DEPS PkgConfig::LIBZIP)

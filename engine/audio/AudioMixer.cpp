@@ -60,7 +60,7 @@ bool makeCurrent(ALCdevice* device, const ALCint* attributes) {
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
     s.sampleRate = rate;
     s.floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
-    // Sources are placed at the listener: the app's sounds are interface sounds, not positioned.
+    // Sources sit at the listener: the app's sounds are interface sounds, not positioned.
     alDistanceModel(AL_NONE);
     return true;
 }
@@ -79,7 +79,8 @@ bool tryLoopback() {
         return false;
     }
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, AudioMixer::LOOPBACK_RATE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+                                 ALC_FREQUENCY, AudioMixer::LOOPBACK_RATE, ALC_HRTF_SOFT, ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     if (!makeCurrent(device, attributes)) {
         alcCloseDevice(device);
         return false;
@@ -158,16 +159,25 @@ unsigned AudioMixer::bufferFor(const AudioClip& clip) {
         Log::error("[AudioMixer](bufferFor) No buffer for \"" + clip.name() + "\"");
         return 0;
     }
-    const bool stereo = clip._channels == 2;
+    // Every buffer is stereo and plays on direct channels: the app's sounds are not placed in
+    // space, so a mono clip comes out of both speakers at its own level instead of being panned
+    // (and attenuated) to the centre.
+    std::vector<float> stereo;
+    const std::vector<float>* samples = &clip._samples;
+    if (clip._channels == 1) {
+        stereo.resize(clip._samples.size() * 2);
+        for (size_t i = 0; i < clip._samples.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = clip._samples[i];
+        samples = &stereo;
+    }
     if (s.floatBuffers) {
-        alBufferData(buffer, stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32, clip._samples.data(),
-                     static_cast<ALsizei>(clip._samples.size() * sizeof(float)), clip._sampleRate);
+        alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples->data(),
+                     static_cast<ALsizei>(samples->size() * sizeof(float)), clip._sampleRate);
     } else {
-        std::vector<int16_t> pcm(clip._samples.size());
+        std::vector<int16_t> pcm(samples->size());
         for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<int16_t>(std::lround(std::clamp(clip._samples[i], -1.0f, 1.0f) * 32767.0f));
-        alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip._sampleRate);
+            pcm[i] = static_cast<int16_t>(std::lround(std::clamp((*samples)[i], -1.0f, 1.0f) * 32767.0f));
+        alBufferData(buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                     clip._sampleRate);
     }
     if (alGetError() != AL_NO_ERROR) {
         Log::error("[AudioMixer](bufferFor) The mixer refused the samples of \"" + clip.name() + "\"");
@@ -207,6 +217,7 @@ unsigned AudioMixer::createSource() {
     }
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     state().sources.push_back(source);
     return source;
 }

@@ -165,6 +165,15 @@ TEST_F(AssetsTest, TheSoundStageDecodesEveryClipFormatAndADamagedClipHoldsUpNoth
         EXPECT_NEAR(clip->length(), 0.3f * 16000 / c.rate, 1e-3f);
     }
     EXPECT_EQ(bundle->loadAudioClip("assets/bundledassets/Sound/damaged"), nullptr);
+
+    // A clip its user released is decoded again on the next load, not handed out silent.
+    auto first = bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip");
+    first->release();
+    auto again = bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_GT(again->length(), 0.1f);
+    EXPECT_EQ(bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip"), again);
 }
 
 TEST_F(AssetsTest, BundlesAreSearchedInLoadOrder) {

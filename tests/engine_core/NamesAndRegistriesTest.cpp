@@ -21,6 +21,13 @@ namespace {
 // Numbers with gaps and a member on a negative value, as fixed wire values tend to be.
 enum class Light : int { Off = -1, Dim = 3, Bright = 4, Blinding = 10 };
 
+// A template's fields, whether the reader accepts them, and the value read.
+struct FieldCase {
+    const char* fields;
+    bool accepted;
+    Light after;
+};
+
 }  // namespace
 
 ENGINE_ENUM_NAMES(Light, Off, Dim,
@@ -60,12 +67,7 @@ TEST(EnumNames, TablesAreConstantExpressions) {
 }
 
 TEST(TemplateNameFields, AKnownNameSetsTheValueAnythingElseKeepsIt) {
-    struct Case {
-        const char* fields;
-        bool accepted;
-        Light after;
-    };
-    const Case cases[] = {
+    const FieldCase cases[] = {
         {R"({"light": "Bright"})", true, Light::Bright},
         {R"({"light": "Off"})", true, Light::Off},
         {R"({})", true, Light::Dim},  // nothing asked: no fault, nothing changed
@@ -75,7 +77,7 @@ TEST(TemplateNameFields, AKnownNameSetsTheValueAnythingElseKeepsIt) {
         {R"({"light": null})", false, Light::Dim},
         {R"({"light": ["Bright"]})", false, Light::Dim},
     };
-    for (const Case& c : cases) {
+    for (const FieldCase& c : cases) {
         Light value = Light::Dim;
         EXPECT_EQ(json_fields::named(nlohmann::json::parse(c.fields), "light", value), c.accepted) << c.fields;
         EXPECT_EQ(value, c.after) << c.fields;
@@ -84,18 +86,13 @@ TEST(TemplateNameFields, AKnownNameSetsTheValueAnythingElseKeepsIt) {
 
 TEST(TemplateNameFields, OnlyTheAllowedMembersMayBeNamed) {
     const std::initializer_list<Light> allowed = {Light::Dim, Light::Bright};
-    struct Case {
-        const char* fields;
-        bool accepted;
-        Light after;
-    };
-    const Case cases[] = {
+    const FieldCase cases[] = {
         {R"({"light": "Bright"})", true, Light::Bright},
         {R"({"light": "Blinding"})", false, Light::Off},  // a member, but not one a template may ask for
         {R"({"light": "Dusk"})", false, Light::Off},
         {R"({})", true, Light::Off},  // the value it has stays, allowed or not
     };
-    for (const Case& c : cases) {
+    for (const FieldCase& c : cases) {
         Light value = Light::Off;
         EXPECT_EQ(json_fields::named(nlohmann::json::parse(c.fields), "light", value, allowed), c.accepted) << c.fields;
         EXPECT_EQ(value, c.after) << c.fields;

@@ -74,6 +74,24 @@ function(ormaline_layer_of relative out)
   set(${out} ${owner} PARENT_SCOPE)
 endfunction()
 
+# A folder in the build tree that holds links to the layer's headers only, at their paths below the
+# source root, so "engine/core/Log.h" is found from it as from the source root. It is made afresh
+# at every configure (a new header makes the build configure again, through the sources' glob).
+function(ormaline_layer_headers name out)
+  set(dir ${CMAKE_BINARY_DIR}/layer-include/${name})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.(h|inc)$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      get_filename_component(parent ${dir}/${relative} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${file} ${dir}/${relative} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
 # The library of one layer, linked with the layers below it and the packages in DEPS. A layer
 # that holds no sources yet is an interface library, so callers link it all the same.
 function(ormaline_layer name)
@@ -96,14 +114,17 @@ function(ormaline_layer name)
     endforeach()
   endforeach()
   ormaline_layers_below(${name} below)
+  ormaline_layer_headers(${name} include_dir ${sources})
   if(NOT sources)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${below} ${L_DEPS})
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${include_dir})
     return()
   endif()
   add_library(${name}_objs STATIC ${sources})
-  target_include_directories(${name}_objs PUBLIC ${CMAKE_SOURCE_DIR})
+  # Its own headers and, through the layers it links, those below: an include that reaches above
+  # the layer (or into a sibling) finds no file, so it fails to compile as well as failing the check.
+  target_include_directories(${name}_objs PUBLIC ${include_dir})
   target_compile_options(${name}_objs PRIVATE ${ORMALINE_WARNINGS})
   target_compile_definitions(${name}_objs PUBLIC
     ORMALINE_RESOURCES_DIR="${ORMALINE_RESOURCES_DIR}")

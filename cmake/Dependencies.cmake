@@ -37,3 +37,7 @@ set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 list(APPEND ORMALINE_ENGINE_DEPS PkgConfig::OPENAL PkgConfig::SNDFILE)
+
+# The framework library reads asset bundles, which are zip files.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+set(ORMALINE_QZ_DEPS PkgConfig::LIBZIP)

@@ -118,14 +118,22 @@ void updateVoiceOver(float dt) {
 
 void SoundManager::buildSceneObject() {
     auto& s = state();
-    if (s.object) return;
-    s.object = engine::SceneObject::create("SoundSource");
-    engine::SceneObject::keepAcrossLoads(s.object);
+    // An object destroyed earlier in this frame is still there until the frame ends; sources
+    // must not be hung below it.
+    if (s.object && !s.object->isDestroyed()) return;
+    engine::SceneObject* object = engine::SceneObject::create("SoundSource");
+    engine::SceneObject::keepAcrossLoads(object);
     // If the object is destroyed, the next sound builds a new one.
-    s.object->addComponent<SoundSourceWatch>()->onGone = [] { state().object = nullptr; };
+    object->addComponent<SoundSourceWatch>()->onGone = [object] {
+        if (state().object == object) state().object = nullptr;
+    };
+    s.object = object;
 }
 
-engine::SceneObject* SoundManager::sceneObject() { return state().object; }
+engine::SceneObject* SoundManager::sceneObject() {
+    auto* object = state().object;
+    return object && !object->isDestroyed() ? object : nullptr;
+}
 
 std::shared_ptr<SoundClip> SoundManager::playClip(const std::string& pPath, float pVol, bool pStopOtherInstances,
                                                   bool pLoop, float pPitch, const std::string& pId) {

@@ -53,7 +53,7 @@ SoundState& state() {
 
 // A bundle hands out the clip it loaded before, even after unloadCachedClips freed its samples:
 // decode the entry afresh so the sound plays again.
-std::shared_ptr<engine::AudioClip> _decodeAgain(const AssetBundle& pBundle, const std::string& pEntry) {
+std::shared_ptr<engine::AudioClip> decodeAgain(const AssetBundle& pBundle, const std::string& pEntry) {
     std::vector<std::string> names{pEntry};
     for (std::string_view extension : Utils::Assets::BuiltinResources::audioExtensions)
         names.push_back(pEntry + std::string(extension));
@@ -368,7 +368,7 @@ std::shared_ptr<engine::AudioClip> SoundManager::_loadClip(const std::string& pP
     for (const auto& [id, bundle] : AssetManager::bundles()) {
         if (!bundle) continue;
         auto clip = bundle->loadAudioClip(entry);
-        if (clip && clip->released()) clip = _decodeAgain(*bundle, entry);
+        if (clip && clip->released()) clip = decodeAgain(*bundle, entry);
         if (clip) return clip;
     }
     return engine::AudioClip::fromResources(pPath);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
@@ -41,7 +42,7 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_photos
 
 std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
     if (!photos::isPhotoUid(uid)) {
-        Log::error("[PhotoManager](photoPath) \"" + uid + "\" is not a photo uid; no file is used for it");
+        Log::error("[PhotoManager](photoPath) " + engine::quoteForLog(uid) + " is not a photo uid; no file is used for it");
         return std::nullopt;
     }
     return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");

@@ -83,7 +83,7 @@ PhotoList PlayerData::_checkedList(PhotoList list) {
     }
     for (const auto& photo : list)
         if (!photos::isPhotoUid(photo->uid))
-            Log::error("The saved photo \"" + photo->uid + "\" has no valid uid; no image file is used for it");
+            Log::error("The saved photo " + engine::quoteForLog(photo->uid) + " has no valid uid; no image file is used for it");
     return list;
 }
 

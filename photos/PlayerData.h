@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "photos/PhotoData.h"
 #include "photos/PhotoManager.h"
 #include "photos/XmlObjectSerializer.h"
@@ -77,12 +78,13 @@ public:
 
     // XML text of a described record or a list of them.
     template <class T> static std::string serialize(const T& pData) { return photos::xmlSerialize(pData); }
-    // The value read back, or nullopt with "Failed to Deserialize Save Data" and the text in the
-    // log. Never throws.
+    // The value read back, or nullopt with "Failed to Deserialize Save Data" and the start of the
+    // text in the log (the text may be megabytes of the user's places; Load keeps it whole in a
+    // file aside). Never throws.
     template <class T> static std::optional<T> deserialize(const std::string& pString) {
         std::string error;
         if (auto value = photos::xmlDeserialize<T>(pString, &error)) return value;
-        engine::Log::info("Failed to Deserialize Save Data\n" + pString);
+        engine::Log::info("Failed to Deserialize Save Data\n" + engine::quoteForLog(pString));
         if (!pString.empty()) engine::Log::info("The saved data could not be read: " + error);
         return std::nullopt;
     }

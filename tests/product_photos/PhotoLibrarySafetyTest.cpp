@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/ConstantsApp.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/ImageCodec.h"
 #include "photos/PhotoManager.h"
 #include "photos/SortableDateTime.h"
@@ -35,7 +36,7 @@ TEST_F(PhotoLibrarySafetyTest, AnUnreadableListIsKeptAsideBeforeTheNextSaveRepla
     PreferenceStore::setString("photos", damaged);
     PlayerData::Load();
     EXPECT_TRUE(PlayerData::photos.empty());
-    EXPECT_TRUE(log->contains("Failed to Deserialize Save Data\n" + damaged));
+    EXPECT_TRUE(log->contains("Failed to Deserialize Save Data\n" + engine::quoteForLog(damaged)));
 
     const std::vector<std::string> kept = keptLists();
     ASSERT_EQ(kept.size(), 1u);
@@ -118,4 +119,34 @@ TEST_F(PhotoLibrarySafetyTest, AUidThatIsNoUidNeverNamesAFile) {
     EXPECT_TRUE(exists(root.file("absolute.png")));
     EXPECT_EQ(readFile(root.file("data/sub/x.png")), "inside, but not a photo");
     EXPECT_TRUE(log->contains("\"../outside\" is not a photo uid"));
+}
+
+// Saved data is the user's and can be huge: the log quotes the start of it, never all of it
+// and never the places in it; the kept-aside file holds every byte.
+TEST_F(PhotoLibrarySafetyTest, TheLogQuotesOnlyTheStartOfSavedDataAndTheKeptFileHoldsAll) {
+    PhotoList many;
+    for (int i = 0; i < 2000; ++i) many.push_back(photoRecord("2019-05-04T17:03:093", 48.8566f, 2.3522f));
+    const std::string full = PlayerData::serialize(many);
+    const std::string damaged = full.substr(0, full.size() - 10);  // cut off before its end
+    PreferenceStore::setString("photos", damaged);
+    PlayerData::Load();
+    ASSERT_TRUE(PlayerData::photos.empty());
+    const std::vector<std::string> kept = keptLists();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFile(kept[0]), damaged);
+
+    // A readable list whose uid is megabytes long.
+    const std::string hugeUid(5 * 1024 * 1024, '9');
+    loadWith(PhotoList{photoRecord(hugeUid)});
+    ASSERT_EQ(PlayerData::photos.size(), 1u);
+    EXPECT_TRUE(log->contains("has no valid uid"));
+    PhotoManager::LoadPhoto(hugeUid);
+    EXPECT_TRUE(log->contains("is not a photo uid"));
+
+    size_t longest = 0;
+    for (const auto& line : log->lines()) longest = std::max(longest, line.text.size());
+    EXPECT_LT(longest, 1000u) << "outside text is quoted, not copied";
+    EXPECT_FALSE(log->contains("48.8566")) << "no place from the saved list reaches the log";
+    EXPECT_TRUE(log->contains("(" + std::to_string(damaged.size()) + " bytes)"));
+    EXPECT_TRUE(log->contains("(" + std::to_string(hugeUid.size()) + " bytes)"));
 }

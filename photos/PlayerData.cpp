@@ -63,8 +63,13 @@ void PlayerData::Load() {
         photos = _checkedList(std::move(*list));
     } else {
         photos.clear();
-        if (!saved.empty()) {
-            const std::string keptAt = photos::keepUnreadablePhotoList(saved);
+        // A value of another kind under "photos" (a number) is no list either, and the next
+        // save would write over it just the same: whatever it is, it is kept aside.
+        std::string unread = saved;
+        if (unread.empty()) unread = PreferenceStore::storedText("photos").value_or("");
+        if (!unread.empty()) {
+            if (saved.empty()) Log::error("The saved photo list is stored as a number, not as text");
+            const std::string keptAt = photos::keepUnreadablePhotoList(unread);
             if (keptAt.empty())
                 Log::error("The saved photo list could not be read, and could not be kept aside either");
             else

@@ -40,8 +40,9 @@ public:
     static inline bool flagDeclinedEULA = false;
 
     // Reads the saved state; this run's number is the stored one plus one. A photo list that
-    // cannot be read starts an empty list, and its text is kept aside first (see
-    // photos/UnreadablePhotoList.h) so the next save does not destroy it.
+    // cannot be read, or a value of another kind under its key, starts an empty list, and its
+    // text is kept aside first (see photos/UnreadablePhotoList.h) so the next save does not
+    // destroy it.
     static void Load();
     // Writes the whole state and has the store write it to disk.
     static void Save();

@@ -3,10 +3,15 @@
 // uid from saved data never reaches outside the data folder.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "app/ConstantsApp.h"
 #include "engine/core/LogQuote.h"
@@ -29,7 +34,63 @@ std::shared_ptr<PhotoData> addPhoto(const std::shared_ptr<engine::Texture>& text
     return PlayerData::AddNewPhoto(texture, 51.5f, -0.12f, glm::vec3(0), glm::quat(1, 0, 0, 0), false, 1.0f);
 }
 
+// Puts the saved list into the store's file as another program could have: with the kind
+// column saying number (0 int, 1 float). valueSql is the value as SQL.
+void storeRawPhotosRow(const std::string& dataDir, int kind, const std::string& valueSql) {
+    std::filesystem::create_directories(dataDir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir + "/preferences.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+                            "INSERT INTO prefs VALUES ('photos', " + std::to_string(kind) + ", " + valueSql + ");";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+std::string sqlText(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace
+
+TEST_F(PhotoLibrarySafetyTest, AListStoredUnderANumberKindIsStillTheUsersPhotos) {
+    const PhotoList saved{photoRecord("2019-05-04T17:03:093", 51.5f), photoRecord("2019-05-05T09:00:001", 48.8f)};
+    storeRawPhotosRow(dataDir, 0, sqlText(PlayerData::serialize(saved)));
+    PlayerData::Load();
+    ASSERT_EQ(PlayerData::photos.size(), 2u) << "read as the list it is";
+    EXPECT_EQ(PlayerData::photos[1]->uid.str(), "2019-05-05T09:00:001");
+    PlayerData::Save();
+    EXPECT_EQ(PreferenceStore::getString("photos"), PlayerData::serialize(saved)) << "written back as text";
+}
+
+TEST_F(PhotoLibrarySafetyTest, ANumberWhereTheListBelongsIsKeptAsideBeforeTheNextSave) {
+    for (const auto& [kind, value, kept] : {std::tuple{0, std::string("7"), std::string("7")},
+                                            std::tuple{1, std::string("'<ArrayOfPhotoData><Photo'"),
+                                                       std::string("<ArrayOfPhotoData><Photo")}}) {
+        SCOPED_TRACE(value);
+        // Each case on a store of its own: a child process, as a separate run of the app.
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string dir = dataDir + "/" + std::to_string(kind);
+            engine::DataFolders::persistent(dir);
+            storeRawPhotosRow(dir, kind, value);
+            PlayerData::Load();
+            bool ok = PlayerData::photos.empty();
+            PlayerData::Save();
+            std::vector<std::string> keptFiles;
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                if (entry.path().filename().string().starts_with("unreadable-photos-")) keptFiles.push_back(entry.path());
+            ok = ok && keptFiles.size() == 1 && readFile(keptFiles[0]) == kept;
+            ok = ok && log->contains("it is kept in " + keptFiles[0]);
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not kept aside whole";
+    }
+}
 
 TEST_F(PhotoLibrarySafetyTest, AnUnreadableListIsKeptAsideBeforeTheNextSaveReplacesIt) {
     const std::string damaged = PlayerData::serialize(PhotoList{photoRecord("2019-05-04T17:03:093")}).substr(0, 300);

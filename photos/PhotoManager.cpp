@@ -1,5 +1,6 @@
 #include "photos/PhotoManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -46,6 +47,20 @@ std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
         return std::nullopt;
     }
     return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");
+}
+
+std::vector<std::string> PhotoManager::imageFileUids() {
+    std::vector<std::string> uids;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(engine::DataFolders::persistent(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        if (file.extension() != ".png") continue;
+        const std::string uid = file.stem().string();
+        if (photos::isPhotoUid(uid)) uids.push_back(uid);
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 std::shared_ptr<Texture> PhotoManager::_toTexture(engine::RenderTarget& photo) {

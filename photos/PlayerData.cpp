@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
@@ -78,6 +80,24 @@ void PlayerData::Load() {
     }
     _nearbyInit = false;
     _nearbyPhotos.clear();
+    _logImagesWithoutRecord();
+}
+
+void PlayerData::_logImagesWithoutRecord() {
+    std::unordered_set<std::string> named;
+    for (const auto& photo : photos) named.insert(photo->uid);
+    std::vector<std::string> strays;
+    for (const std::string& uid : PhotoManager::imageFileUids())
+        if (!named.count(uid)) strays.push_back(uid + ".png");
+    if (strays.empty()) return;
+    // One line, naming a few: a list that could not be read leaves every image without a record.
+    constexpr size_t NAMED = 5;
+    std::string names;
+    for (size_t i = 0; i < strays.size() && i < NAMED; ++i) names += (i ? ", " : "") + strays[i];
+    if (strays.size() > NAMED) names += " and " + std::to_string(strays.size() - NAMED) + " more";
+    Log::error(std::to_string(strays.size()) + " image file" + (strays.size() == 1 ? "" : "s") +
+               " in the data folder belong" + (strays.size() == 1 ? "s" : "") +
+               " to no saved photo; kept as they are: " + names);
 }
 
 PhotoList PlayerData::_checkedList(PhotoList list) {
@@ -92,7 +112,7 @@ PhotoList PlayerData::_checkedList(PhotoList list) {
     return list;
 }
 
-void PlayerData::Save() {
+bool PlayerData::Save() {
     PreferenceStore::setInt("INT_HIGH_SCORE", QZ::Cloud::getInt(CLOUD::INT_HIGH_SCORE));
     writeInverted("BOOL_FIRST_PLAY", QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
     writeInverted("capturetutorial", flagCaptureTutorial);
@@ -106,7 +126,12 @@ void PlayerData::Save() {
     writeInverted("declinedeula", flagDeclinedEULA);
     PreferenceStore::setString("photos", serialize(photos));
     PreferenceStore::setInt("sessionID", _sessionID);
-    PreferenceStore::save();
+    _saved = PreferenceStore::save();
+    if (!_saved) {
+        Log::error("The photos and settings could not be saved; they are kept for this run and saved at the next chance");
+        eventSaveFailed.raise();
+    }
+    return _saved;
 }
 
 std::string PlayerData::_newUid() {

@@ -16,11 +16,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
+#include "engine/core/Multicast.h"
 #include "photos/PhotoData.h"
 #include "photos/PhotoManager.h"
 #include "photos/XmlObjectSerializer.h"
 
 class PlayerData {
+    // Lives for the whole process, as the bus's events do, so unsubscribing at exit is safe.
+    static inline constinit engine::ProcessLifetime<engine::Multicast<>> _saveFailed{};
+
 public:
     PlayerData() = delete;
 
@@ -44,15 +48,25 @@ public:
     // text is kept aside first (see photos/UnreadablePhotoList.h) so the next save does not
     // destroy it.
     static void Load();
-    // Writes the whole state and has the store write it to disk.
-    static void Save();
+    // Writes the whole state and has the store write it to disk. False when it did not reach
+    // the disk (the store locked by another program, the disk full): the state stays in memory,
+    // isSaved() turns false, eventSaveFailed is raised, and the next save point tries again.
+    static bool Save();
+    // Whether the last save reached the disk; true before any save.
+    static bool isSaved() { return _saved; }
+    // Raised (on the main thread) after each save that did not reach the disk, so that the user
+    // can be told, for example by the camera HUD's notice that the new photo is not stored yet.
+    static constinit inline engine::Multicast<>& eventSaveFailed = _saveFailed.value;
 
     // Stores a new photo: a fresh uid from the local time, the given place and pose, the current
     // place name and session. A gallery import (pHasCustomDate) is filed under the uid's second
     // and keeps pScale; a photo from the AR view has no date of its own and scale 1. The image
     // file is written first; only then is the record added, eventCaptureSaved raised, the state
     // saved and the AR session's map told. Returns the new record, or nullptr (and a log line,
-    // nothing changed) when the image could not be saved.
+    // nothing changed) when the image could not be saved. When the image was written but the
+    // save failed, the record is returned and kept in memory, isSaved() is false right after the
+    // call and eventSaveFailed was raised; the record reaches the disk at the next save point
+    // that succeeds.
     static std::shared_ptr<PhotoData> AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
                                                   const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
                                                   float pScale);
@@ -95,9 +109,13 @@ private:
     static std::string _newUid();
     // Drops entries that are no records and logs uids that cannot name a file.
     static PhotoList _checkedList(PhotoList list);
+    // Logs the image files that no record names (left by a run whose save never reached the
+    // disk, or by a list that could not be read); they are kept, never deleted.
+    static void _logImagesWithoutRecord();
 
     static inline PhotoList _nearbyPhotos;
     static inline bool _nearbyInit = false;
     static inline int32_t _sessionID = 0;
     static inline int32_t _currentSession = 0;
+    static inline bool _saved = true;
 };

@@ -211,3 +211,53 @@ TEST_F(PhotoLibrarySafetyTest, TheLogQuotesOnlyTheStartOfSavedDataAndTheKeptFile
     EXPECT_TRUE(log->contains("(" + std::to_string(damaged.size()) + " bytes)"));
     EXPECT_TRUE(log->contains("(" + std::to_string(hugeUid.size()) + " bytes)"));
 }
+
+// Another program holds the store's write lock while a photo is taken: the photo is kept, the
+// caller learns that it is not on disk yet, and the next save point writes it.
+TEST_F(PhotoLibrarySafetyTest, APhotoSavedWhileTheStoreIsLockedIsReportedAndWrittenAtTheNextSavePoint) {
+    PlayerData::Load();
+    ASSERT_TRUE(PlayerData::Save());
+    int failures = 0;
+    PlayerData::eventSaveFailed.subscribe(this, [&failures] { ++failures; });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PreferenceStore::filePath().c_str(), &other), SQLITE_OK);
+    const auto onDisk = [other] {
+        sqlite3_stmt* stmt = nullptr;
+        std::string text;
+        sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'photos'", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return text;
+    };
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto photo = addPhoto(noiseTexture(8, 8));
+    ASSERT_TRUE(photo) << "the photo itself was taken";
+    EXPECT_FALSE(PlayerData::isSaved());
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(log->contains("could not be saved; they are kept for this run"));
+    EXPECT_EQ(PlayerData::photos.size(), 1u);
+    EXPECT_TRUE(exists(photoFile(photo->uid)));
+    EXPECT_EQ(onDisk().find(photo->uid.str()), std::string::npos);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(PlayerData::Save()) << "the next save point";
+    EXPECT_TRUE(PlayerData::isSaved());
+    EXPECT_EQ(failures, 1);
+    EXPECT_NE(onDisk().find(photo->uid.str()), std::string::npos);
+    sqlite3_close(other);
+    PlayerData::eventSaveFailed.unsubscribe(this);
+}
+
+// Image files that no record names (a run whose save never reached the disk) are found when the
+// app starts, named in the log and left where they are.
+TEST_F(PhotoLibrarySafetyTest, ImageFilesThatNoRecordNamesAreLoggedAtStartAndKept) {
+    const std::string named = "2019-05-04T17:03:093", strayA = "2020-01-01T10:00:001", strayB = "2020-01-01T10:00:002";
+    for (const std::string& uid : {named, strayA, strayB}) root.write("data/" + uid + ".png", "pixels of " + uid);
+    root.write("data/notes.png", "not a photo");
+    loadWith(PhotoList{photoRecord(named)});
+    EXPECT_TRUE(log->contains("2 image files in the data folder belong to no saved photo; kept as they are: " +
+                              strayA + ".png, " + strayB + ".png"));
+    EXPECT_FALSE(log->contains("notes.png"));
+    for (const std::string& uid : {named, strayA, strayB}) EXPECT_EQ(readFile(photoFile(uid)), "pixels of " + uid);
+}

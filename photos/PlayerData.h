@@ -46,7 +46,7 @@ public:
     // Reads the saved state; this run's number is the stored one plus one. A photo list that
     // cannot be read, or a value of another kind under its key, starts an empty list, and its
     // text is kept aside first (see photos/UnreadablePhotoList.h) so the next save does not
-    // destroy it.
+    // destroy it. Image files in the data folder that no record names are logged, and kept.
     static void Load();
     // Writes the whole state and has the store write it to disk. False when it did not reach
     // the disk (the store locked by another program, the disk full): the state stays in memory,

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
 #include "engine/core/Multicast.h"
+#include "engine/core/ProcessLifetime.h"
 #include "photos/PhotoData.h"
 #include "photos/PhotoManager.h"
 #include "photos/XmlObjectSerializer.h"

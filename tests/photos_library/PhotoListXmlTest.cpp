@@ -10,7 +10,7 @@
 #include "photos/PhotoData.h"
 #include "photos/XmlObjectSerializer.h"
 #include "photos/XmlValueText.h"
-#include "product_photos/SameRecords.h"
+#include "photos_library/SameRecords.h"
 
 using photos::xmlDeserialize;
 using photos::xmlSerialize;
@@ -186,8 +186,8 @@ TEST(PhotoListXml, TextThatIsNotAPhotoListIsRefusedWithTheReason) {
         {"<ArrayOfPhotoData><PhotoData>", "not well-formed"},
         {"<?xml version=\"1.0\"?><ArrayOfString />", "<ArrayOfString> was not expected"},
         {"<ArrayOfPhotoData xmlns=\"urn:other\" />", "was not expected"},
-        {list("<PhotoData><latitude>north</latitude></PhotoData>"), "'north' in <latitude> is not a valid float"},
-        {list("<PhotoData><latitude /></PhotoData>"), "'' in <latitude> is not a valid float"},
+        {list("<PhotoData><latitude>north</latitude></PhotoData>"), "\"north\" in <latitude> is not a valid float"},
+        {list("<PhotoData><latitude /></PhotoData>"), "\"\" in <latitude> is not a valid float"},
         {list("<PhotoData><sessionID>1.5</sessionID></PhotoData>"), "is not a valid int"},
         {list("<PhotoData><starred>yes</starred></PhotoData>"), "is not a valid boolean"},
         {list("<PhotoData><uid>a<b />c</uid></PhotoData>"), "<uid> holds an element"},

@@ -17,7 +17,7 @@ using testing_support::runFrames;
 
 namespace {
 
-const std::string kGoldenDir = std::string(ORMALINE_SOURCE_DIR) + "/tests/screens_golden/golden/";
+const std::string kGoldenDir = std::string(ORMALINE_SOURCE_DIR) + "/tests/main_golden/golden/";
 
 // Rendering may differ by a rounding step between GPU drivers: every channel within 8 on almost
 // every pixel, and the image as a whole within 1 on average.

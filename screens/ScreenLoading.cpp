@@ -13,6 +13,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
 #include "screens/PrivacyPolicy.h"
 
@@ -74,7 +75,7 @@ void ScreenLoading::_updateScreen() {
     const Layout layout =
         portrait ? Layout{Manifest::Sprite::splash_no_logo(), 0.5625f, {0, 0.4374792f}, {1, 0.6755208f}}
                  : Layout{Manifest::Sprite::splash_landscape_no_logo(), 1.777778f, {0, 0.383f}, {1, 0.807f}};
-    if (background) background->sprite(engine::SpriteLoader::load(layout.background.path));
+    if (background) background->sprite(QZ::AssetManager::getSprite(layout.background));
     if (_backgroundRatio) _backgroundRatio->aspectRatio(layout.aspectRatio);
     if (engine::UiRect* rect = loader ? loader->uiRect() : nullptr) {
         rect->anchorMin(layout.loaderAnchorMin);

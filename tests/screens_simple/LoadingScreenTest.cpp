@@ -9,6 +9,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "qz/assets/AssetManager.h"
 #include "screens/ScreenLoading.h"
 #include "screens_support/ScreenStage.h"
 
@@ -103,7 +104,7 @@ TEST_F(Loading, TurningThePhoneSwapsBackgroundRatioAndLoaderAnchorsAtOnce) {
     for (const Layout* layout : {&portrait, &landscape, &portrait, &landscape}) {
         engine::Screen::size(layout->width, layout->height);
         ConstantsEvent::dispatchResolutionChange({float(layout->width), float(layout->height)});
-        EXPECT_EQ(screen->background->sprite(), engine::SpriteLoader::load(layout->sprite.path));
+        EXPECT_EQ(screen->background->sprite(), QZ::AssetManager::getSprite(layout->sprite));
         EXPECT_NE(screen->background->sprite(), nullptr);
         EXPECT_FLOAT_EQ(fitter->aspectRatio(), layout->ratio);
         engine::UiRect* loader = screen->loader->uiRect();

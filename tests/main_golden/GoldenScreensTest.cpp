@@ -1,4 +1,5 @@
-// The four simple screens as the app shows them (and the agreement's declined panel), drawn headless in portrait and in landscape and
+// The four simple screens as the app shows them (with the loading screen's time-out
+// message and the agreement's declined panel), drawn headless in portrait and in landscape and
 // compared with the reference images in golden/. ORMALINE_UPDATE_GOLDEN=1 writes the references
 // instead; look at them before committing.
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ void compareWithGolden(const engine::Texture& actual, const std::string& name) {
     }
 }
 
-enum class Shown { Loading, Splash, Pause, Intro, IntroDeclined };
+enum class Shown { Loading, LoadingTimedOut, Splash, Pause, Intro, IntroDeclined };
 
 struct Case {
     const char* name;
@@ -77,6 +78,9 @@ protected:
         runFrames(10);
         switch (c.screen) {
             case Shown::Loading:
+                break;
+            case Shown::LoadingTimedOut:
+                runFrames(8 * 60);  // the AR session never tracks in these runs
                 break;
             case Shown::Splash:
                 ConstantsEvent::dispatchFlow(FLOW_EVENT::GAMEPLAY_WIN);
@@ -112,6 +116,7 @@ TEST_P(GoldenScreens, MatchesItsReferenceImage) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, GoldenScreens,
     ::testing::Values(Case{"loading_portrait", Shown::Loading, 540, 960}, Case{"loading_landscape", Shown::Loading, 960, 540},
+                      Case{"loading_timed_out_portrait", Shown::LoadingTimedOut, 540, 960},
                       Case{"splash_portrait", Shown::Splash, 540, 960}, Case{"splash_landscape", Shown::Splash, 960, 540},
                       Case{"pause_portrait", Shown::Pause, 540, 960}, Case{"pause_landscape", Shown::Pause, 960, 540},
                       Case{"intro_portrait", Shown::Intro, 540, 960}, Case{"intro_landscape", Shown::Intro, 960, 540},

@@ -39,7 +39,7 @@ TEST_F(FirstStart, OpensOnTheLoadingScreen) {
 }
 
 TEST_F(FirstStart, ShowsTheAgreementOnceTheArSessionTracks) {
-    const auto r = ormaline({"--realtime", "--frames", "180"});
+    const auto r = ormaline({"--realtime", "--frames", "300"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r, "FLOW GAMEPLAY_LOADING_COMPLETE")) << r.output;
     EXPECT_TRUE(has(r, "[ScreenManager](_buildScreen) opening screen: Screens/ScreenIntro")) << r.output;

@@ -264,6 +264,12 @@ void BM_Conversion(benchmark::State& state) {
     state.counters["threads"] = converter.threads();
 }
 
+// One headless context for the whole program, as the app has one.
+engine::GpuContext* gpu() {
+    static std::unique_ptr<engine::GpuContext> context = engine::GpuContext::createHeadless(WIDTH, HEIGHT);
+    return context.get();
+}
+
 double processCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -271,14 +277,50 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The other way to convert: a shader pass on the GPU before read-back. Its floor is one
+// full-screen pass at 1080 × 1920, measured here as a plain blit (a conversion pass would add
+// a quarter-size chroma pass and the colour matrix), and the read-back it shrinks: 8 MB of RGBA
+// against 3 MB of YUV 4:2:0. Where the GPU is the CPU (llvmpipe, as on CI), cpu_ms is what the
+// pass takes from the encoder's cores.
+void BM_GpuPassAndReadBack(benchmark::State& state) {
+    if (!gpu()) {
+        state.SkipWithError("no GPU context");
+        return;
+    }
+    engine::Texture picture(WIDTH, HEIGHT);
+    picture.pixels() = frames().empty() ? std::vector<uint8_t>(static_cast<size_t>(WIDTH) * HEIGHT * 4) : frames()[0];
+    picture.apply();
+    auto target = std::make_shared<engine::RenderTarget>(WIDTH, HEIGHT, 0);
+    engine::Texture readBack(WIDTH, HEIGHT);
+    const bool pass = state.range(0) == 0;
+    engine::Graphics::blit(picture, target.get());
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        if (pass) {
+            engine::Graphics::blit(picture, target.get());
+            glFinish();
+        } else {
+            engine::RenderTarget::active(target.get());
+            if (!engine::Graphics::readPixels(readBack, 0, 0, WIDTH, HEIGHT)) {
+                state.SkipWithError("read-back failed");
+                break;
+            }
+            engine::RenderTarget::active(nullptr);
+        }
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+}
+
 // The AR view as the app draws it: the start scene over the back camera's live picture.
 struct ArView {
-    std::unique_ptr<engine::GpuContext> gpu = engine::GpuContext::createHeadless(WIDTH, HEIGHT);
     services::FfmpegCamera camera{services::parseCameraSource("test", services::CameraFacing::BACK)};
     engine::Camera* view = nullptr;
 
     bool build() {
-        if (!gpu) return false;
+        if (!gpu()) return false;
         engine::SceneManager::buildList({"Start"});
         engine::DataFolders::shipped(ORMALINE_SOURCE_DIR "/resources");
         engine::SceneManager::loadScene(0);
@@ -388,4 +430,5 @@ void BM_RealtimeRecording(benchmark::State& state) {
 
 BENCHMARK(BM_RecorderAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Conversion)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpuPassAndReadBack)->ArgName("readBack")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealtimeRecording)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "services/media/linux/FrameConverter.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -20,6 +21,8 @@ FrameConverter::~FrameConverter() {
 bool FrameConverter::open(int width, int height, int threads, std::string& error) {
     _width = width;
     _height = height;
+    _paddedWidth = width + (width & 1);
+    _paddedHeight = height + (height & 1);
     // av_cpu_count follows the process's CPU affinity, so a recording confined to two cores
     // converts in two bands, not in as many as the machine has.
     _threads = threads > 0 ? threads : av_cpu_count();
@@ -29,11 +32,13 @@ bool FrameConverter::open(int width, int height, int threads, std::string& error
         error = "out of memory";
         return false;
     }
-    av_opt_set_int(_scaler, "srcw", width, 0);
-    av_opt_set_int(_scaler, "srch", height, 0);
+    // Odd sizes are converted from a copy padded with the edge pixels: converted at their own
+    // size, the chroma of the last column (or row) would blend the edge with black.
+    av_opt_set_int(_scaler, "srcw", _paddedWidth, 0);
+    av_opt_set_int(_scaler, "srch", _paddedHeight, 0);
     av_opt_set_int(_scaler, "src_format", AV_PIX_FMT_RGBA, 0);
-    av_opt_set_int(_scaler, "dstw", width, 0);
-    av_opt_set_int(_scaler, "dsth", height, 0);
+    av_opt_set_int(_scaler, "dstw", _paddedWidth, 0);
+    av_opt_set_int(_scaler, "dsth", _paddedHeight, 0);
     av_opt_set_int(_scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
     av_opt_set(_scaler, "sws_flags", SCALER, 0);
     av_opt_set_int(_scaler, "threads", _threads, 0);
@@ -45,42 +50,43 @@ bool FrameConverter::open(int width, int height, int threads, std::string& error
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(_scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     _source->format = AV_PIX_FMT_RGBA;
-    _source->width = width;
-    _source->height = height;
+    _source->width = _paddedWidth;
+    _source->height = _paddedHeight;
+    if (_paddedWidth != width || _paddedHeight != height) _padded.resize(static_cast<size_t>(_paddedWidth) * _paddedHeight * 4);
     return true;
 }
 
+void FrameConverter::pad(const uint8_t* rgba) {
+    const size_t row = static_cast<size_t>(_width) * 4, paddedRow = static_cast<size_t>(_paddedWidth) * 4;
+    // Rows bottom-up: the padding row, the picture's new bottom, comes first in memory.
+    const int extraRows = _paddedHeight - _height;
+    for (int y = 0; y < _paddedHeight; ++y) {
+        const uint8_t* from = rgba + static_cast<size_t>(std::max(0, y - extraRows)) * row;
+        uint8_t* to = _padded.data() + static_cast<size_t>(y) * paddedRow;
+        std::memcpy(to, from, row);
+        if (_paddedWidth != _width) std::memcpy(to + row, from + row - 4, 4);
+    }
+}
+
 bool FrameConverter::convert(const uint8_t* rgba, AVFrame& picture) {
-    const int w = _width, h = _height;
-    const int stride = w * 4;
-    // The frame lends the caller's pixels to the scaler: a frame without a buffer of its own
-    // would be copied whole (8 MB at 1080 × 1920) before every conversion.
+    if (!_padded.empty()) {
+        pad(rgba);
+        rgba = _padded.data();
+    }
+    const int h = _paddedHeight;
+    const int stride = _paddedWidth * 4;
+    // The frame lends the pixels to the scaler: a frame without a buffer of its own would be
+    // copied whole (8 MB at 1080 × 1920) before every conversion.
     auto* pixels = const_cast<uint8_t*>(rgba);
     _source->buf[0] = av_buffer_create(pixels, static_cast<size_t>(h) * stride, [](void*, uint8_t*) {}, nullptr, 0);
     if (!_source->buf[0]) return false;
     // Rows bottom-up: start at the last row and walk backwards.
     _source->data[0] = pixels + static_cast<size_t>(h - 1) * stride;
     _source->linesize[0] = -stride;
-    // The picture is the padded size; the scaler writes the picture's own size.
-    const int paddedWidth = picture.width, paddedHeight = picture.height;
-    picture.width = w;
-    picture.height = h;
     const int rc = sws_scale_frame(_scaler, &picture, _source);
-    picture.width = paddedWidth;
-    picture.height = paddedHeight;
     av_buffer_unref(&_source->buf[0]);
     _source->data[0] = nullptr;
-    if (rc < 0) return false;
-
-    // Odd sizes: the padding column and row repeat the picture's edge.
-    uint8_t* luma = picture.data[0];
-    const int lumaStride = picture.linesize[0];
-    if (w & 1)
-        for (int y = 0; y < h; ++y) luma[static_cast<size_t>(y) * lumaStride + w] = luma[static_cast<size_t>(y) * lumaStride + w - 1];
-    if (h & 1)
-        std::memcpy(luma + static_cast<size_t>(h) * lumaStride, luma + static_cast<size_t>(h - 1) * lumaStride,
-                    static_cast<size_t>(picture.width));
-    return true;
+    return rc >= 0;
 }
 
 }  // namespace services

@@ -6,6 +6,7 @@
 // encoder itself keeps up with.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVFrame;
 struct SwsContext;
@@ -25,15 +26,18 @@ public:
     // threads: bands converted at once; 0 = one per core this process may run on.
     bool open(int width, int height, int threads, std::string& error);
     // rgba: width × height × 4 bytes, rows bottom-up. picture: a writable YUV 4:2:0 frame of the
-    // padded size. False when swscale fails (out of memory).
+    // padded size, padded at the right and at the bottom. False when swscale fails.
     bool convert(const uint8_t* rgba, AVFrame& picture);
 
     int threads() const { return _threads; }
 
 private:
+    void pad(const uint8_t* rgba);
+
     SwsContext* _scaler = nullptr;
     AVFrame* _source = nullptr;
-    int _width = 0, _height = 0, _threads = 1;
+    int _width = 0, _height = 0, _paddedWidth = 0, _paddedHeight = 0, _threads = 1;
+    std::vector<uint8_t> _padded;  // odd sizes only
 };
 
 }  // namespace services

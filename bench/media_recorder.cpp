@@ -5,7 +5,9 @@
 // page cache), with the same codec and scaler settings. The two run in turns, ROUNDS times each,
 // the order swapped every round; the counters give the best and the median of each side and their
 // ratios (above 1: the recorder is ahead). The peer's command line is printed, to rerun by hand.
+// BM_RecorderEncoder: the recorder's encoder with its conversion on one thread and on every core.
 // BM_Conversion: the RGBA -> YUV 4:2:0 conversion alone, per frame, on 1, 2 and every core.
+// BM_GpuPassAndReadBack: what converting on the GPU before read-back would cost here.
 // BM_RealtimeRecording: the app's situation on a phone recording the AR view: the frame loop
 // renders the AR scene over the live camera image at 1080 × 1920 into the recorder's target, 30
 // times a second, reads it back and commits it, while the microphone sends sound from a thread of
@@ -113,11 +115,11 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 // The recorder's side: the encoder its worker owns, fed as fast as it takes frames, with a sound
 // buffer of 1024 samples every 23 ms of the video's time. Seconds, or a negative value on failure.
-double recordFromMemory(const std::string& path, std::string& error) {
+double recordFromMemory(const std::string& path, std::string& error, int conversionThreads = 0) {
     const auto& pictures = frames();
     static const auto sound = tone(1024);
     const auto start = std::chrono::steady_clock::now();
-    services::Mp4Encoder encoder;
+    services::Mp4Encoder encoder(conversionThreads);
     if (!encoder.open(path, settings(), error)) return -1;
     long long audioAt = 0;
     for (int i = 0; i < FRAMES; ++i) {
@@ -239,6 +241,28 @@ void BM_RecorderAgainstFfmpeg(benchmark::State& state) {
     state.counters["ffmpeg_fps_median"] = FRAMES / theirMedian;
     state.counters["ratio_best"] = theirBest / ourBest;
     state.counters["ratio_median"] = theirMedian / ourMedian;
+}
+
+// The recorder with its conversion on one thread (only encoding beside it) and spread over every
+// core: what each half of the pipeline gives.
+void BM_RecorderEncoder(benchmark::State& state) {
+    if (frames().size() != DISTINCT) {
+        state.SkipWithError("no test scene");
+        return;
+    }
+    const std::string path = scratch("ormaline-bench-recorder.mp4");
+    double elapsed = 0;
+    for (auto _ : state) {
+        std::string error;
+        elapsed = recordFromMemory(path, error, static_cast<int>(state.range(0)));
+        if (elapsed < 0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(elapsed);
+    }
+    std::filesystem::remove(path);
+    state.counters["fps"] = elapsed > 0 ? FRAMES / elapsed : 0;
 }
 
 void BM_Conversion(benchmark::State& state) {
@@ -429,6 +453,9 @@ void BM_RealtimeRecording(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecorderAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecorderEncoder)->ArgName("conversionThreads")->Arg(1)->Arg(0)->Iterations(1)->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Conversion)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GpuPassAndReadBack)->ArgName("readBack")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealtimeRecording)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -56,6 +56,7 @@ struct Mp4Encoder::Impl {
     AVPacket* packet = nullptr;
     AVAudioFifo* fifo = nullptr;
     FrameConverter converter;
+    int conversionThreads = 0;
 
     // From here on the encoding thread's own, once open has started it.
     std::atomic<long> frames{0};
@@ -269,7 +270,7 @@ struct Mp4Encoder::Impl {
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = video->framerate;
 
-        if (!converter.open(settings.width, settings.height, 0, error)) return false;
+        if (!converter.open(settings.width, settings.height, conversionThreads, error)) return false;
         for (int i = 0; i < PICTURES; ++i) {
             AVFrame* picture = av_frame_alloc();
             if (!picture) {
@@ -449,7 +450,9 @@ struct Mp4Encoder::Impl {
     }
 };
 
-Mp4Encoder::Mp4Encoder() : _impl(std::make_unique<Impl>()) {}
+Mp4Encoder::Mp4Encoder(int conversionThreads) : _impl(std::make_unique<Impl>()) {
+    _impl->conversionThreads = std::max(0, conversionThreads);
+}
 Mp4Encoder::~Mp4Encoder() = default;
 
 long Mp4Encoder::videoFrames() const { return _impl->frames.load(); }

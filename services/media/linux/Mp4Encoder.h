@@ -20,7 +20,8 @@ namespace services {
 
 class Mp4Encoder {
 public:
-    Mp4Encoder();
+    // conversionThreads: bands each picture's conversion is split into; 0 = one per core.
+    explicit Mp4Encoder(int conversionThreads = 0);
     ~Mp4Encoder();
     Mp4Encoder(const Mp4Encoder&) = delete;
     Mp4Encoder& operator=(const Mp4Encoder&) = delete;

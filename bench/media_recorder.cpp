@@ -10,8 +10,8 @@
 // BM_GpuPassAndReadBack: what converting on the GPU before read-back would cost here.
 // BM_RealtimeRecording: the app's situation on a phone recording the AR view: the frame loop
 // renders the AR scene over the live camera image at 1080 × 1920 into the recorder's target, 30
-// times a second, reads it back and commits it, while the microphone sends sound from a thread of
-// its own. Dropped frames mean the encoder fell behind.
+// times a second, shows it, reads it back and commits it, while the microphone sends sound from a
+// thread of its own. Dropped frames mean the encoder fell behind; missed ones, the frame loop.
 //
 //   bench_media_recorder                        all cores
 //   taskset -c 0,1 bench_media_recorder         two cores, as on the smallest phones and CI
@@ -372,79 +372,96 @@ struct ArView {
     }
 };
 
-// Real time: a frame every 1/30 s from this thread (the frame loop), sound from another (the
-// microphone), the camera's test scene decoded by its own thread, as in the app. Counters per
-// frame: render_ms (drawing, on the frame loop), commit_ms (read-back and queueing, on the frame
-// loop), cpu_ms (every thread of the process), render_cpu_ms (the same frames drawn without
-// recording, every thread) and encode_cpu_ms (what recording adds: cpu_ms - render_cpu_ms).
+// A frame loop at 30 frames per second for `frames` slots: it draws when a slot is due and, when a
+// frame took so long that later slots have passed, skips them, as a display's frame loop does.
+struct Pacing {
+    long drawn = 0, missed = 0;
+    double drawSeconds = 0, afterSeconds = 0;  // per frame: drawing; what `after` does with it
+};
+
+template <typename Draw, typename After>
+Pacing pace(int frames, Draw draw, After after) {
+    Pacing p;
+    const auto start = std::chrono::steady_clock::now();
+    for (long slot = 0; slot < frames; ++slot) {
+        std::this_thread::sleep_until(start + std::chrono::nanoseconds(slot * FRAME_NS));
+        const auto begin = std::chrono::steady_clock::now();
+        draw();
+        const auto drawn = std::chrono::steady_clock::now();
+        after();
+        p.drawSeconds += std::chrono::duration<double>(drawn - begin).count();
+        p.afterSeconds += seconds(drawn);
+        ++p.drawn;
+        const long now = static_cast<long>((std::chrono::steady_clock::now() - start).count() / FRAME_NS);
+        if (now > slot + 1) {
+            p.missed += std::min<long>(now, frames) - slot - 1;
+            slot = now - 1;
+        }
+    }
+    return p;
+}
+
+// Real time: the frame loop draws the AR view and commits it, the microphone sends sound from a
+// thread of its own, the camera's test scene is decoded by its own thread, as in the app. The
+// same frames are first drawn without recording, for what the recording adds. Counters:
+// frames (committed), missed (frame slots the loop was too late for), dropped (frames the
+// encoder was too far behind for), render_ms and commit_ms (per frame on the frame loop:
+// drawing; read-back and queueing), render_alone_ms and render_alone_missed (without recording),
+// cpu_ms (every thread of the process, per frame), render_cpu_ms (the same without recording) and
+// encode_cpu_ms (what recording adds: the difference).
 void BM_RealtimeRecording(benchmark::State& state) {
     ArView ar;
     if (!ar.build()) {
         state.SkipWithError("no GPU context, scene or camera picture");
         return;
     }
-    long dropped = 0, late = 0;
-    double renderMs = 0, commitMs = 0, cpuMs = 0, renderCpuMs = 0;
+    long dropped = 0;
+    Pacing alone, recording;
+    double cpuMs = 0, renderCpuMs = 0;
     for (auto _ : state) {
         {
-            // The rendering alone, at the same pace, for the cost the recording adds on top.
             auto target = std::make_shared<engine::RenderTarget>(WIDTH, HEIGHT, 0);
-            const auto start = std::chrono::steady_clock::now();
             const double cpuStart = processCpuSeconds();
-            for (int i = 0; i < 60; ++i) {
-                std::this_thread::sleep_until(start + std::chrono::nanoseconds(i * FRAME_NS));
-                ar.render(target);
-            }
-            renderCpuMs = (processCpuSeconds() - cpuStart) * 1000 / 60;
+            alone = pace(90, [&] { ar.render(target); }, [] {});
+            renderCpuMs = (processCpuSeconds() - cpuStart) * 1000 / static_cast<double>(alone.drawn);
         }
         std::string path;
-        double cpuStart = 0;
+        double cpuStart = processCpuSeconds();
         {
             services::FfmpegMp4Recorder recorder(settings());
             path = recorder.path();
             services::RealtimeClock clock;
             const auto target = recorder.acquireFrame();
-            std::atomic<bool> recording{true};
+            std::atomic<bool> running{true};
             const auto start = std::chrono::steady_clock::now();
-            cpuStart = processCpuSeconds();
             std::thread microphone([&] {
                 const auto sound = tone(1024);
-                for (long long n = 0; recording; ++n) {
+                for (long long n = 0; running; ++n) {
                     std::this_thread::sleep_until(start + std::chrono::nanoseconds((n + 1) * AUDIO_BUFFER_NS));
                     recorder.commitSamples(sound, clock.timestamp() - AUDIO_BUFFER_NS);
                 }
             });
-            double renderSeconds = 0, commitSeconds = 0;
-            for (int i = 0; i < FRAMES; ++i) {
-                const auto due = start + std::chrono::nanoseconds(i * FRAME_NS);
-                std::this_thread::sleep_until(due);
-                const auto begin = std::chrono::steady_clock::now();
-                if (begin - due > std::chrono::nanoseconds(FRAME_NS)) ++late;
-                ar.render(target);
-                const auto rendered = std::chrono::steady_clock::now();
-                recorder.commitFrame(*target, clock.timestamp());
-                renderSeconds += std::chrono::duration<double>(rendered - begin).count();
-                commitSeconds += seconds(rendered);
-            }
-            recording = false;
+            recording = pace(FRAMES, [&] { ar.render(target); }, [&] { recorder.commitFrame(*target, clock.timestamp()); });
+            running = false;
             microphone.join();
             recorder.finishWriting();
             dropped = recorder.droppedFrames();
-            renderMs = renderSeconds * 1000 / FRAMES;
-            commitMs = commitSeconds * 1000 / FRAMES;
             ar.view->targetTexture(nullptr);
         }  // waits for the file
-        cpuMs = (processCpuSeconds() - cpuStart) * 1000 / FRAMES;
+        cpuMs = (processCpuSeconds() - cpuStart) * 1000 / static_cast<double>(recording.drawn);
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
     ar.camera.stopPreview();
-    state.counters["frames"] = FRAMES;
+    const auto perFrame = [](double total, long frames) { return frames > 0 ? total * 1000 / static_cast<double>(frames) : 0; };
+    state.counters["frames"] = static_cast<double>(recording.drawn);
+    state.counters["missed"] = static_cast<double>(recording.missed);
     state.counters["dropped"] = static_cast<double>(dropped);
-    state.counters["dropped_pct"] = 100.0 * static_cast<double>(dropped) / FRAMES;
-    state.counters["late"] = static_cast<double>(late);
-    state.counters["render_ms"] = renderMs;
-    state.counters["commit_ms"] = commitMs;
+    state.counters["dropped_pct"] = recording.drawn > 0 ? 100.0 * static_cast<double>(dropped) / static_cast<double>(recording.drawn) : 0;
+    state.counters["render_ms"] = perFrame(recording.drawSeconds, recording.drawn);
+    state.counters["commit_ms"] = perFrame(recording.afterSeconds, recording.drawn);
+    state.counters["render_alone_ms"] = perFrame(alone.drawSeconds, alone.drawn);
+    state.counters["render_alone_missed"] = static_cast<double>(alone.missed);
     state.counters["render_cpu_ms"] = renderCpuMs;
     state.counters["cpu_ms"] = cpuMs;
     state.counters["encode_cpu_ms"] = cpuMs - renderCpuMs;

@@ -1,0 +1,130 @@
+// Photo image files and their cache: what is saved is what is shown, a missing file shows as
+// one placeholder for the whole run, render targets are read back into textures of their own.
+#include <gtest/gtest.h>
+
+#include "engine/render/GpuContext.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTarget.h"
+#include "photos/PhotoManager.h"
+#include "photos_library/PhotoLibraryFixture.h"
+
+using engine::Texture;
+using photos_testing::noiseTexture;
+
+namespace {
+
+class PhotoManagerTest : public photos_testing::PhotoLibraryTest {};
+
+constexpr const char* kUid = "2019-05-04T17:03:093";
+
+bool samePixels(const Texture& a, const Texture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.getPixel32(x, y) != b.getPixel32(x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(PhotoManagerTest, ASavedTextureIsCachedAsItIsAndItsFileHoldsTheSamePixels) {
+    const auto first = noiseTexture(40, 30, 1);
+    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, first));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), first) << "shown without reading the disk";
+    const auto fromFile = engine::loadImageFile(photoFile(kUid));
+    ASSERT_TRUE(fromFile);
+    EXPECT_TRUE(samePixels(*fromFile, *first));
+
+    // Saving again under the uid replaces both.
+    const auto second = noiseTexture(20, 10, 2);
+    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, second));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), second);
+    EXPECT_TRUE(samePixels(*engine::loadImageFile(photoFile(kUid)), *second));
+    EXPECT_EQ(filesInData(), std::vector<std::string>{std::string(kUid) + ".png"}) << "no temporary file left";
+}
+
+TEST_F(PhotoManagerTest, AFileIsDecodedOnceAndAMissingOneIsOnePlaceholderForTheRun_UsesSharedMediaChelsea) {
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::copy_file(std::string(ORMALINE_SHARED_MEDIA) + "/chelsea.png", photoFile(kUid));
+    const auto loaded = PhotoManager::LoadPhoto(kUid);
+    EXPECT_EQ(loaded->width(), 451);
+    EXPECT_EQ(loaded->height(), 300);
+    std::filesystem::remove(photoFile(kUid));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), loaded) << "the cache answers; the file is not read again";
+
+    const std::string missing = "2020-02-02T02:02:022";
+    const auto placeholder = PhotoManager::LoadPhoto(missing);
+    EXPECT_EQ(placeholder->width(), 2);
+    EXPECT_EQ(placeholder->height(), 2);
+    ASSERT_TRUE(engine::writeFileBytes(photoFile(missing), engine::encodePng(*noiseTexture(4, 4))));
+    EXPECT_EQ(PhotoManager::LoadPhoto(missing), placeholder) << "a file written later changes nothing in this run";
+
+    const std::string broken = "2020-03-03T03:03:033";
+    root.write("data/" + broken + ".png", "not a png");
+    EXPECT_EQ(PhotoManager::LoadPhoto(broken)->width(), 2);
+}
+
+TEST_F(PhotoManagerTest, ARenderTargetIsReadBackIntoATextureOfItsOwn) {
+    // Without a GPU the target's pixels live on the CPU; with the headless context they are read
+    // back from the GPU.
+    for (bool withGpu : {false, true}) {
+        SCOPED_TRACE(withGpu ? "GPU" : "CPU");
+        std::unique_ptr<engine::GpuContext> gpu;
+        if (withGpu) {
+            gpu = engine::GpuContext::createHeadless(64, 64);
+            if (!gpu) {
+                ADD_FAILURE() << "no headless GPU context (EGL on Mesa)";
+                continue;
+            }
+        }
+        auto target = std::make_shared<engine::RenderTarget>(48, 32);
+        engine::Graphics::clear(target.get(), glm::vec4(1, 0.5f, 0, 1));
+        const std::string uid = withGpu ? "2021-01-01T00:00:002" : "2021-01-01T00:00:001";
+        ASSERT_TRUE(PhotoManager::SavePhoto(uid, target));
+        EXPECT_EQ(engine::RenderTarget::active(), target.get()) << "left active";
+
+        const auto cached = PhotoManager::LoadPhoto(uid);
+        EXPECT_NE(cached, target->colorTexture());
+        EXPECT_EQ(cached->format(), engine::TextureFormat::ARGB32);
+        EXPECT_FALSE(cached->mipmaps());
+        ASSERT_EQ(cached->width(), 48);
+        ASSERT_EQ(cached->height(), 32);
+        const engine::Color32 orange{255, 128, 0, 255};
+        EXPECT_EQ(cached->getPixel32(0, 0), orange);
+        EXPECT_EQ(cached->getPixel32(47, 31), orange);
+
+        // Drawing over the target afterwards leaves the saved photo alone.
+        engine::Graphics::clear(target.get(), glm::vec4(0, 0, 1, 1));
+        EXPECT_EQ(PhotoManager::LoadPhoto(uid)->getPixel32(10, 10), orange);
+        EXPECT_TRUE(samePixels(*engine::loadImageFile(photoFile(uid)), *cached));
+        engine::RenderTarget::active(nullptr);
+    }
+}
+
+TEST_F(PhotoManagerTest, DeletingDestroysTheCachedTextureAndTheFileAndToleratesNeither) {
+    const auto texture = noiseTexture(8, 8);
+    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, texture));
+    PhotoManager::DeletePhoto(kUid);
+    EXPECT_EQ(texture->width(), 0) << "destroyed for everyone who still holds it";
+    EXPECT_FALSE(exists(photoFile(kUid)));
+    EXPECT_NE(PhotoManager::LoadPhoto(kUid), texture);
+
+    const std::string neverLoaded = "2022-02-02T02:02:021";
+    root.write("data/" + neverLoaded + ".png", "x");
+    PhotoManager::DeletePhoto(neverLoaded);
+    EXPECT_FALSE(exists(photoFile(neverLoaded)));
+    PhotoManager::DeletePhoto("2023-03-03T03:03:031");  // no file, no cache entry
+    EXPECT_FALSE(log->contains("could not be deleted"));
+}
+
+TEST_F(PhotoManagerTest, AGalleryPictureLoadsAtFullSizeInSrgbAndUncached_UsesSharedMediaCoffee) {
+    const std::string path = std::string(ORMALINE_SHARED_MEDIA) + "/coffee.png";
+    const auto picture = PhotoManager::LoadGalleryPhoto(path);
+    EXPECT_EQ(picture->width(), 600);
+    EXPECT_EQ(picture->height(), 400);
+    EXPECT_TRUE(picture->srgb);
+    EXPECT_FALSE(picture->mipmaps());
+    EXPECT_NE(PhotoManager::LoadGalleryPhoto(path), picture);
+    EXPECT_EQ(PhotoManager::LoadGalleryPhoto(std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg")->width(), 2);
+}

@@ -278,7 +278,7 @@ void BM_Conversion(benchmark::State& state) {
         return;
     }
     AVFrame* picture = av_frame_alloc();
-    picture->format = 0;  // AV_PIX_FMT_YUV420P
+    picture->format = AV_PIX_FMT_YUV420P;
     picture->width = WIDTH;
     picture->height = HEIGHT;
     av_frame_get_buffer(picture, 0);

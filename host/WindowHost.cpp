@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -154,6 +155,7 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     engine::Log::info("Window host: " + std::to_string(engine::Screen::width()) + " x " +
                       std::to_string(engine::Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
     installArDesktopControls();
+    engine::AudioMixer::openDevice();
     loadStartScene();
 
     using Clock = std::chrono::steady_clock;

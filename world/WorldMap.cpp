@@ -65,7 +65,12 @@ void World::_enterMapMode(HUD_STATE previous) {
         if (_mapObject) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
     }
     Info glide(this, MAP_GLIDE_SECONDS, Ease::Out);
-    glide.complete = [this] { _flagTweeningMap = false; };
+    // The runner finishes the glide before the frame's map step, which then no longer follows:
+    // the last value is put on the map here, or the glide would stop one frame short.
+    glide.complete = [this] {
+        if (_flagTweeningMap && _mapObject) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
+        _flagTweeningMap = false;
+    };
     _tween->tween(glide, {Prop("coordX", targetLatitude), Prop("coordY", targetLongitude), Prop("mapZoom", MAP_ZOOM)});
     _showAllMapMarkers();
 }

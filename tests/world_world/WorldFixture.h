@@ -45,7 +45,8 @@ protected:
         ar = std::make_shared<services::FakeArSession>();
         gallery = std::make_shared<services::FakeGallery>();
         location = std::make_shared<services::FakeLocationService>();
-        location->statusAfterStart = services::LocationStatus::Failed;  // no fix unless a test gives one
+        // Located, but no fix yet (latitude 0): every saved photo counts as nearby.
+        location->statusAfterStart = services::LocationStatus::Running;
         services::Services::bind<services::ArSession>(ar);
         services::Services::bind<services::Gallery>(gallery);
         services::Services::bind<services::LocationService>(location);

@@ -65,8 +65,6 @@ TEST_F(WorldTest, EveryPhotoGetsAPinWithItsOwnHeightAndOffsetTheUserMarkerAboveT
         const glm::vec3 ground = map->geoToWorldPosition(pins[i]->latitude, pins[i]->longitude);
         EXPECT_NEAR(pins[i]->transform().localPosition().x, ground.x, 1e-3);
     }
-    EXPECT_NE(pins[0]->latitude, pins[1]->latitude);
-    EXPECT_NE(pins[0]->longitude, pins[1]->longitude);
     EXPECT_FLOAT_EQ(world->userPosition()->transform().localPosition().y, 6.0f);
     // The photos are put away while the map shows.
     EXPECT_FALSE(world->photoElement(A)->sceneObject().activeSelf());

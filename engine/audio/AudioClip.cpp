@@ -95,6 +95,7 @@ float AudioClip::length() const {
 void AudioClip::release() {
     AudioMixer::forgetBuffer(*this);
     std::vector<float>().swap(_samples);
+    _released = true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,7 @@ struct MixerState {
     std::vector<float> rendered;
     std::vector<ALuint> sources;
     bool hooked = false;
+    bool closed = false;  // at exit: nothing opens again
 };
 
 // Never destroyed: clips and sources held by other statics release their OpenAL objects while
@@ -47,6 +49,25 @@ void hookIntoFrames() {
     FrameLoop::addSystem(FrameStage::AfterUpdate, [] { AudioMixer::render(Time::unscaledDeltaTime()); });
 }
 
+// The device is closed at exit, before the library tears down whatever is left open (and
+// complains about it). Clips and sources that outlive this find no context and let go quietly.
+void closeAtExit() {
+    auto& s = state();
+    s.closed = true;
+    if (!s.context) return;
+    for (ALuint source : s.sources) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+    }
+    if (!s.sources.empty()) alDeleteSources(static_cast<ALsizei>(s.sources.size()), s.sources.data());
+    s.sources.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+    alcCloseDevice(s.device);
+    s.context = nullptr;
+    s.device = nullptr;
+}
+
 bool makeCurrent(ALCdevice* device, const ALCint* attributes) {
     auto& s = state();
     ALCcontext* context = alcCreateContext(device, attributes);
@@ -56,6 +77,7 @@ bool makeCurrent(ALCdevice* device, const ALCint* attributes) {
     }
     s.device = device;
     s.context = context;
+    std::atexit(closeAtExit);
     ALCint rate = 0;
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
     s.sampleRate = rate;
@@ -96,14 +118,14 @@ bool tryLoopback() {
 
 AudioOutput AudioMixer::openLoopback() {
     auto& s = state();
-    if (s.output != AudioOutput::None) return s.output;
+    if (s.output != AudioOutput::None || s.closed) return s.output;
     if (!tryLoopback()) Log::error("[AudioMixer](openLoopback) OpenAL Soft has no loopback device; sound is off");
     return s.output;
 }
 
 AudioOutput AudioMixer::openDevice() {
     auto& s = state();
-    if (s.output != AudioOutput::None) return s.output;
+    if (s.output != AudioOutput::None || s.closed) return s.output;
     if (ALCdevice* device = alcOpenDevice(nullptr)) {
         // OpenAL Soft's last resort is a silent "No Output" device that runs on the wall clock;
         // mixing off-line in step with the frames is the better silence.
@@ -125,12 +147,12 @@ int AudioMixer::sampleRate() { return state().sampleRate; }
 
 bool AudioMixer::ensureOpen() {
     if (state().output == AudioOutput::None) openLoopback();
-    return state().output != AudioOutput::None;
+    return state().context != nullptr;
 }
 
 void AudioMixer::render(float seconds) {
     auto& s = state();
-    if (s.output != AudioOutput::Loopback) return;
+    if (s.output != AudioOutput::Loopback || !s.context) return;
     const double wanted = std::isfinite(seconds) ? std::clamp<double>(seconds, 0.0, MAX_RENDER_SECONDS) : 0.0;
     s.pendingFrames += wanted * s.sampleRate;
     const double whole = std::floor(s.pendingFrames);

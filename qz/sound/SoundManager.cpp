@@ -5,6 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "qz/assets/AssetBundle.h"
+#include "qz/assets/AssetManager.h"
+#include "qz/assets/BuiltinResources.h"
 #include "qz/random/Random.h"
 #include "qz/sound/SoundSourceWatch.h"
 #include "qz/tween/Ease.h"
@@ -46,6 +49,20 @@ SoundState& state() {
         return created;
     }();
     return *s;
+}
+
+// A bundle hands out the clip it loaded before, even after unloadCachedClips freed its samples:
+// decode the entry afresh so the sound plays again.
+std::shared_ptr<engine::AudioClip> decodeAgain(const AssetBundle& pBundle, const std::string& pEntry) {
+    std::vector<std::string> names{pEntry};
+    for (std::string_view extension : Utils::Assets::BuiltinResources::audioExtensions)
+        names.push_back(pEntry + std::string(extension));
+    for (const std::string& name : names) {
+        if (!pBundle.contains(name) || AssetBundle::kindOf(name) != AssetBundle::AssetKind::AudioClip) continue;
+        if (auto bytes = pBundle.readEntry(name))
+            return engine::AudioClip::fromMemory(std::move(*bytes), pBundle.name() + ":" + name);
+    }
+    return nullptr;
 }
 
 float soundVolumeNow() { return state().soundVolume; }
@@ -101,14 +118,22 @@ void updateVoiceOver(float dt) {
 
 void SoundManager::buildSceneObject() {
     auto& s = state();
-    if (s.object) return;
-    s.object = engine::SceneObject::create("SoundSource");
-    engine::SceneObject::keepAcrossLoads(s.object);
+    // An object destroyed earlier in this frame is still there until the frame ends; sources
+    // must not be hung below it.
+    if (s.object && !s.object->isDestroyed()) return;
+    engine::SceneObject* object = engine::SceneObject::create("SoundSource");
+    engine::SceneObject::keepAcrossLoads(object);
     // If the object is destroyed, the next sound builds a new one.
-    s.object->addComponent<SoundSourceWatch>()->onGone = [] { state().object = nullptr; };
+    object->addComponent<SoundSourceWatch>()->onGone = [object] {
+        if (state().object == object) state().object = nullptr;
+    };
+    s.object = object;
 }
 
-engine::SceneObject* SoundManager::sceneObject() { return state().object; }
+engine::SceneObject* SoundManager::sceneObject() {
+    auto* object = state().object;
+    return object && !object->isDestroyed() ? object : nullptr;
+}
 
 std::shared_ptr<SoundClip> SoundManager::playClip(const std::string& pPath, float pVol, bool pStopOtherInstances,
                                                   bool pLoop, float pPitch, const std::string& pId) {
@@ -249,6 +274,28 @@ void SoundManager::cacheSoundFolders(const std::vector<Manifest::Data::SoundFold
         for (const std::string& path : folder.paths) _cacheClip(path);
 }
 
+void SoundManager::cacheSoundFoldersAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& pResult,
+                                          const std::vector<Manifest::Data::SoundFolder>& pFolders) {
+    if (!pResult) return;
+    for (const auto& folder : pFolders) {
+        for (const std::string& path : folder.paths) {
+            if (isRecorded(path)) continue;
+            pResult->addRequest(path, [path](const Utils::Assets::RequestProcess& pDone) {
+                auto& clips = state().loadedClips;
+                if (clips.contains(path)) return;
+                auto clip = pDone.request.audioClip();
+                clips.emplace(path, clip ? std::make_shared<AudioClipCache>(std::move(clip), path) : nullptr);
+            });
+        }
+    }
+}
+
+void SoundManager::loadClipAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& result,
+                                 std::function<void(const Utils::Assets::RequestProcess&)> complete,
+                                 const std::string& pPath) {
+    if (result) result->addRequest(pPath, std::move(complete));
+}
+
 void SoundManager::unloadCachedClips() {
     auto& s = state();
     std::vector<std::string> unused;
@@ -317,6 +364,13 @@ std::shared_ptr<AudioClipCache> SoundManager::_cacheClip(const std::string& pPat
 
 std::shared_ptr<engine::AudioClip> SoundManager::_loadClip(const std::string& pPath) {
     if (pPath.empty()) return nullptr;
+    const std::string entry = std::string(AssetBundle::assetFolder) + pPath;
+    for (const auto& [id, bundle] : AssetManager::bundles()) {
+        if (!bundle) continue;
+        auto clip = bundle->loadAudioClip(entry);
+        if (clip && clip->released()) clip = decodeAgain(*bundle, entry);
+        if (clip) return clip;
+    }
     return engine::AudioClip::fromResources(pPath);
 }
 

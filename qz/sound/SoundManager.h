@@ -12,6 +12,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Multicast.h"
+#include "engine/core/ProcessLifetime.h"
+#include "qz/assets/AsyncLoadResult.h"
 #include "qz/assets/Manifest.h"
 #include "qz/sound/AudioClipCache.h"
 #include "qz/sound/SoundClip.h"
@@ -81,6 +83,14 @@ public:
     // Clip cache.
     static void cacheClips(const std::vector<std::string>& pClips);
     static void cacheSoundFolders(const std::vector<Manifest::Data::SoundFolder>& pFolders);
+    // Adds to the batch a load of every folder path not cached yet; each is recorded when its load
+    // finishes (as failed when the resource is not audio), unless it was recorded meanwhile.
+    static void cacheSoundFoldersAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& pResult,
+                                       const std::vector<Manifest::Data::SoundFolder>& pFolders);
+    // Only adds the load to the batch, with the caller's callback; nothing is cached.
+    static void loadClipAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& result,
+                              std::function<void(const Utils::Assets::RequestProcess&)> complete,
+                              const std::string& pPath);
     // Frees every cached clip no playing clip uses, and forgets the paths that failed to load.
     static void unloadCachedClips();
     // The entry recorded for a path: nullptr for a path never requested or one that failed.

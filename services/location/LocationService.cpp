@@ -1,20 +1,15 @@
 #include "services/location/LocationService.h"
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Settings.h"
 #include "services/Services.h"
 #include "services/location/linux/LocationBackend.h"
 
+ENGINE_ENUM_NAMES(services::LocationStatus, Stopped, Initializing, Running, Failed);
+
 namespace services {
 
-const char* toString(LocationStatus status) {
-    switch (status) {
-        case LocationStatus::Stopped: return "Stopped";
-        case LocationStatus::Initializing: return "Initializing";
-        case LocationStatus::Running: return "Running";
-        case LocationStatus::Failed: return "Failed";
-    }
-    return "Unknown";
-}
+const char* toString(LocationStatus status) { return engine::enumNameOr(status, "Unknown"); }
 
 LocationService& Services::location() {
     if (auto* service = bound<LocationService>()) return *service;

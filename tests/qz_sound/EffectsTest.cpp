@@ -191,13 +191,28 @@ TEST_F(Effects, SoundSourceObjectIsBuiltOnceKeptAcrossLoadsAndRebuiltWhenDestroy
     int ended = 0;
     clip->onComplete([&] { ++ended; });
     engine::SceneObject::destroy(first);
-    frames(1);  // gone at the end of this frame, with the clip's source
     EXPECT_EQ(SoundManager::sceneObject(), nullptr);
+    frames(1);  // gone at the end of this frame, with the clip's source
     frames(1);
     EXPECT_TRUE(clip->disposed());
     EXPECT_EQ(ended, 1);
     auto next = SoundManager::playClip("Sound/tone");
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(SoundManager::sceneObject(), nullptr);
+    ASSERT_NE(SoundManager::sceneObject(), nullptr);
     EXPECT_TRUE(next->source()->isPlaying());
+
+    // Destroyed and played again within one frame: the new sound hangs below a new object.
+    engine::SceneObject* second = SoundManager::sceneObject();
+    engine::SceneObject::destroy(second);
+    auto third = SoundManager::playClip("Sound/click");
+    ASSERT_NE(third, nullptr);
+    engine::SceneObject* rebuilt = SoundManager::sceneObject();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->isDestroyed());
+    EXPECT_EQ(third->source()->sceneObject().parent(), rebuilt);
+    frames(2);
+    EXPECT_EQ(SoundManager::sceneObject(), rebuilt);
+    EXPECT_TRUE(next->disposed());
+    EXPECT_FALSE(third->disposed());
+    EXPECT_TRUE(third->source()->isPlaying());
 }

@@ -7,7 +7,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTarget.h"
 #include "photos/PhotoManager.h"
-#include "product_photos/PhotoLibraryFixture.h"
+#include "photos_library/PhotoLibraryFixture.h"
 
 using engine::Texture;
 using photos_testing::noiseTexture;

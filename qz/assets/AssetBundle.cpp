@@ -190,7 +190,12 @@ std::shared_ptr<engine::AudioClip> AssetBundle::loadAudioClip(const std::string&
             }
     }
     if (entry.empty()) return nullptr;
-    if (auto it = _clips.find(entry); it != _clips.end()) return it->second;
+    if (auto it = _clips.find(entry); it != _clips.end()) {
+        // Whoever plays a clip may free its samples when done with it (the sound manager unloads
+        // its cache that way); the next load decodes the entry again rather than hand out silence.
+        if (!it->second->samples().empty()) return it->second;
+        _clips.erase(it);
+    }
     auto bytes = readEntry(entry);
     if (!bytes) return nullptr;
     auto clip = engine::AudioClip::fromMemory(std::move(*bytes), _name + ":" + entry);

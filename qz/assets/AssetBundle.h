@@ -63,7 +63,7 @@ public:
     // The atlas stored at pEntryName (ending included); nullptr when absent or not an atlas.
     std::shared_ptr<SpriteAtlas> loadSpriteAtlas(const std::string& pEntryName) const;
     // The clip stored at pEntryName, or at pEntryName + ".wav", ".flac" or ".ogg" (first found);
-    // nullptr when absent or not audio.
+    // nullptr when absent or not audio. A clip released since it was loaded is decoded afresh.
     std::shared_ptr<engine::AudioClip> loadAudioClip(const std::string& pEntryName) const;
     // The raw bytes of an entry.
     std::optional<std::vector<uint8_t>> readEntry(const std::string& pEntryName) const;

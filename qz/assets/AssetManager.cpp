@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -44,24 +45,29 @@ struct State {
     engine::SceneObject* storageTransform = nullptr;
 };
 
+engine::SceneObject* createStorage() {
+    engine::SceneObject* storage = engine::SceneObject::create("AssetManagerCache");
+    storage->addComponent<StorageMarker>();
+    engine::SceneObject::keepAcrossLoads(storage);
+    return storage;
+}
+
 State& state() {
     // Never destroyed: instances may still be torn down, and tell the manager, while the process
     // exits.
-    static State& s = [] () -> State& {
+    static State& s = []() -> State& {
         auto& created = *new State;
+        created.storageTransform = createStorage();
         FrameEvents::eventUpdateUnscaledTime.subscribe(&AssetManager::_update);
         return created;
     }();
     return s;
 }
 
+// The parking object, made again if someone destroyed it.
 engine::SceneObject* storage() {
     auto& s = state();
-    if (s.storageTransform == nullptr) {
-        s.storageTransform = engine::SceneObject::create("AssetManagerCache");
-        s.storageTransform->addComponent<StorageMarker>();
-        engine::SceneObject::keepAcrossLoads(s.storageTransform);
-    }
+    if (s.storageTransform == nullptr) s.storageTransform = createStorage();
     return s.storageTransform;
 }
 

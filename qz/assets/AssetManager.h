@@ -10,9 +10,10 @@
 // Everything runs on the main thread and every callback runs inside the per-frame pass.
 //
 // Asynchronous means "on a later pass": a request is read on the pass after it was made, and a
-// bundle's stages load one asset per pass. Reading on the main thread in small steps keeps the
-// order of completions fixed and leaves nothing shared between threads; the assets involved are
-// small, so no single step costs a frame.
+// bundle's stages load one asset per pass. Reading on the main thread in steps keeps the order of
+// completions fixed and leaves nothing shared between threads. A step is one asset: most take
+// well under a millisecond, but a full-screen picture (1080 x 1920) takes some 25 ms to decode,
+// so a bundle of such pictures is best loaded behind a loading screen.
 #include <functional>
 #include <memory>
 #include <string>

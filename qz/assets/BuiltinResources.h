@@ -1,6 +1,6 @@
 #pragma once
-// The app's built-in resources, addressed by path without extension below the shipped resources
-// folder: "Prefabs/Cube" is the template Prefabs/Cube.json, "Sprites/ui/compass" the picture
+// The app's built-in resources, addressed by path without extension below the resources folder
+// (the shipped one, then the one the build generates, for sprites, atlases and texts): "Prefabs/Cube" is the template Prefabs/Cube.json, "Sprites/ui/compass" the picture
 // Sprites/ui/compass.png (or the atlas Sprites/ui/compass.spriteatlas), "Sound/equip" the first of
 // Sound/equip.wav, .flac, .ogg, "Texts/licence" the first of the text endings below. Each lookup
 // is quiet when nothing is there: the callers decide what a miss means and what to log.
@@ -42,8 +42,6 @@ public:
     // The texts of every text resource below the folder, subfolders included, ordered by their
     // path.
     static std::vector<std::string> loadTextFolder(const std::string& pPath);
-
-    static std::string fileFor(const std::string& pPath, std::string_view pExtension);
 };
 
 }  // namespace QZ::Utils::Assets

@@ -1,7 +1,8 @@
 #pragma once
 // The two kinds of asynchronous work a bundle request waits for: opening the bundle file, and
 // loading every asset of one kind from it. The assets are loaded one per pass, so a large bundle
-// spreads over frames instead of stalling one, and the progress figure moves with each asset.
+// spreads over frames instead of stalling the app until all of it is in, and the progress figure
+// moves with each asset.
 #include <memory>
 #include <string>
 #include <vector>

@@ -24,15 +24,15 @@ float BundleRequest::progress() const {
 
 void BundleRequest::_startStage(STAGE pStage) {
     _stage = pStage;
+    std::vector<Kind> kinds;
     switch (pStage) {
-        case STAGE::TEMPLATES: _requestCache = std::make_shared<Utils::Assets::BundleAssetsLoad>(bundle(), std::vector{Kind::Template}); break;
-        case STAGE::SPRITES:
-            _requestCache = std::make_shared<Utils::Assets::BundleAssetsLoad>(bundle(), std::vector{Kind::Sprite, Kind::SpriteAtlas});
-            break;
-        case STAGE::SOUNDS: _requestCache = std::make_shared<Utils::Assets::BundleAssetsLoad>(bundle(), std::vector{Kind::AudioClip}); break;
+        case STAGE::TEMPLATES: kinds = {Kind::Template}; break;
+        case STAGE::SPRITES: kinds = {Kind::Sprite, Kind::SpriteAtlas}; break;
+        case STAGE::SOUNDS: kinds = {Kind::AudioClip}; break;
         case STAGE::LOAD:
-        case STAGE::COMPLETE: _requestCache.reset(); break;
+        case STAGE::COMPLETE: _requestCache.reset(); return;
     }
+    _requestCache = std::make_shared<Utils::Assets::BundleAssetsLoad>(bundle(), std::move(kinds));
 }
 
 void BundleRequest::update() {

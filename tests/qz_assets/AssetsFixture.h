@@ -90,6 +90,8 @@ protected:
         writePicture(resources() + "/Sprites/ui/compass.png", kBuiltinCompassSize, kBuiltinCompassSize, {255, 0, 0, 255});
         writeBytes(resources() + "/Sound/equip.wav", wavBytes(kBuiltinEquipRate, 64));
         engine::DataFolders::shipped(resources());
+        // Only what the test puts there: none of the build's rasterised sprites.
+        engine::DataFolders::generated("");
     }
 
     std::string resources() const { return dir.file("resources"); }

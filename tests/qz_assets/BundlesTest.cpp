@@ -2,6 +2,7 @@
 // order of the search (bundles ahead of the built-in resources), the clip decoding, unloading,
 // and the packer refusing a broken folder.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,68 @@ TEST_F(AssetsTest, ABundlesAssetsComeAheadOfTheBuiltInOnesOfTheSameName) {
     EXPECT_EQ(bundle.loadAudioClip("assets/bundledassets/Prefabs/Shared"), nullptr);
     EXPECT_EQ(bundle.loadAudioClip("assets/bundledassets/Prefabs/Shared.template.json"), nullptr);
     EXPECT_EQ(bundle.loadAudioClip("assets/bundledassets/Sound/none"), nullptr);
+}
+
+namespace {
+
+// A short clip in one of the formats the app reads.
+bool writeClip(const std::string& file, int rate, int format) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = format;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (out == nullptr) return false;
+    std::vector<float> samples(2 * 4800, 0.25f);
+    const bool written = sf_writef_float(out, samples.data(), 4800) == 4800;
+    sf_close(out);
+    return written;
+}
+
+}  // namespace
+
+TEST_F(AssetsTest, TheSoundStageDecodesEveryClipFormatAndADamagedClipHoldsUpNothingElse) {
+    const std::string source = dir.file("clips");
+    ASSERT_TRUE(writeClip(source + "/Sound/flac_clip.flac", 32000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(writeClip(source + "/Sound/ogg_clip.ogg", 24000, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    ASSERT_TRUE(writeClip(source + "/Sound/wav_clip.wav", 16000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    std::ofstream(source + "/Sound/damaged.wav") << "RIFF but nothing after it";
+    ASSERT_EQ(packBundle(source, resources() + "/bundles/clips.bundle"), 0);
+
+    bool loaded = false;
+    auto request = AssetManager::loadAssetBundle([&] { loaded = true; }, "clips.bundle");
+    ASSERT_NE(request, nullptr);
+    pass(4);  // the file, then the two empty stages
+    EXPECT_EQ(request->stage(), BundleRequest::STAGE::SOUNDS);
+    pass(4);  // one clip per pass
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(log->contains("damaged.wav"));
+
+    const auto bundle = AssetManager::bundles().find("clips.bundle");
+    ASSERT_NE(bundle, nullptr);
+    struct Case {
+        const char* entry;
+        int rate;
+    };
+    for (const Case& c : {Case{"Sound/flac_clip", 32000}, Case{"Sound/ogg_clip", 24000}, Case{"Sound/wav_clip", 16000}}) {
+        SCOPED_TRACE(c.entry);
+        auto clip = bundle->loadAudioClip("assets/bundledassets/" + std::string(c.entry));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->sampleRate(), c.rate);
+        EXPECT_EQ(clip->channels(), 2);
+        EXPECT_NEAR(clip->length(), 0.3f * 16000 / c.rate, 1e-3f);
+    }
+    EXPECT_EQ(bundle->loadAudioClip("assets/bundledassets/Sound/damaged"), nullptr);
+
+    // A clip its user released is decoded again on the next load, not handed out silent.
+    auto first = bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip");
+    first->release();
+    auto again = bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_GT(again->length(), 0.1f);
+    EXPECT_EQ(bundle->loadAudioClip("assets/bundledassets/Sound/ogg_clip"), again);
 }
 
 TEST_F(AssetsTest, BundlesAreSearchedInLoadOrder) {

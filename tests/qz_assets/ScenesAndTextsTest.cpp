@@ -94,3 +94,17 @@ TEST_F(AssetsTest, TextResourcesReadByPathAndByFolder) {
               (std::vector<std::string>{"third", "first", "{\"second\": true}"}));
     EXPECT_TRUE(AssetManager::loadResourceTextFolder("Texts/None").empty());
 }
+
+TEST_F(AssetsTest, ParkedInstancesSurviveASingleSceneLoadAndInstancesInUseGoWithTheirScene) {
+    registerScenes();
+    AssetManager::loadScene({}, 1, engine::LoadMode::Single);
+    engine::SceneObject* parked = AssetManager::getAsset("Prefabs/Cube");
+    engine::SceneObject* inUse = AssetManager::getAsset("Prefabs/Cube");
+    AssetManager::returnAsset(parked);
+    AssetManager::loadScene({}, 2, engine::LoadMode::Single);
+    EXPECT_TRUE(inUse->isDestroyed());
+    EXPECT_FALSE(parked->isDestroyed());
+    testing_support::runFrame();
+    EXPECT_EQ(AssetManager::getAsset("Prefabs/Cube"), parked);
+    EXPECT_EQ(engine::SceneObject::find("AssetManagerCache"), parked->parent());
+}

@@ -79,3 +79,19 @@ TEST_F(AssetsTest, AnAtlasCannotReachOutsideItsFolder) {
     EXPECT_EQ(AssetManager::getSprite(SpriteIndex("Sprites/ui/escape", 0)), nullptr);
     EXPECT_TRUE(log->contains("names no picture inside its folder"));
 }
+
+TEST_F(AssetsTest, SpritesTheBuildRasterisedAreFoundAfterTheShippedOnes) {
+    engine::DataFolders::generated(dir.file("generated"));
+    writePicture(dir.file("generated/Sprites/ui/compass.png"), 9, 9, {0, 0, 0, 255});
+    writePicture(dir.file("generated/Sprites/ui/button.png"), 7, 3, {0, 0, 0, 255});
+    writePicture(dir.file("generated/Sprites/ui/sheet.png"), 16, 8, {0, 0, 0, 255});
+    std::filesystem::copy_file(kFixtures + "/bundle/Sprites/ui/sheet.spriteatlas", resources() + "/Sprites/ui/sheet.spriteatlas");
+
+    EXPECT_EQ(AssetManager::getSprite(Manifest::Sprite::compass())->width(), kBuiltinCompassSize) << "shipped first";
+    auto button = AssetManager::getSprite(Manifest::Sprite::button());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->width(), 7);
+    auto right = AssetManager::getSprite(SpriteIndex("Sprites/ui/sheet", 1));
+    ASSERT_NE(right, nullptr) << "a shipped atlas over a generated picture";
+    EXPECT_EQ(right->texture->width(), 16);
+}

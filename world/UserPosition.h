@@ -1,7 +1,8 @@
 #pragma once
 // The user's dot on the street map with its accuracy circle ("Range", whose scale is the
 // accuracy in metres: the template sizes the circle so that scale 1 reads as one metre on the
-// map). It glides to each new fix over 0.25 s on scaled time, so the glide holds while paused.
+// map at zoom 15 on the equator; further from it Web Mercator draws ground larger, so the circle
+// reads somewhat small there). It glides to each new fix over 0.25 s on scaled time, so the glide holds while paused.
 #include <memory>
 
 #include "engine/core/Component.h"

@@ -5,15 +5,29 @@
 #include <map>
 #include <random>
 
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "qz/random/SeededRandom.h"
 
 namespace QZ {
 
 namespace {
 
+// "def" draws from the system's entropy, unless the run asks for a repeatable stream with the
+// setting "random-seed" (scripted sessions and golden images, where pins must land the same).
+uint64_t sharedSeed() {
+    if (auto seed = engine::Settings::find("random-seed")) {
+        try {
+            return std::stoull(*seed);
+        } catch (const std::exception&) {
+            engine::Log::info("[QZRandom](seed) random-seed is not a whole number: the stream is not repeatable");
+        }
+    }
+    return std::random_device{}();
+}
+
 struct State {
-    // Any good general generator serves "def"; seeded once from the system's entropy.
-    std::mt19937_64 generator{std::random_device{}()};
+    std::mt19937_64 generator{sharedSeed()};
     std::map<std::string, Utils::Random::SeededRandom, std::less<>> randomSeeds;
     Utils::Random::RandomWeight weight;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Golden-image comparison. References live in tests/engine_render/golden/NAME.png and are made
+// Golden-image comparison. References live in tests/engine_render/golden/NAME.png (or the folder a
+// test program names, relative to the source tree) and are made
 // once by running the tests with ORMALINE_UPDATE_GOLDEN=1; otherwise a render must match its
 // reference within a tolerance that absorbs rasteriser differences between driver versions
 // (a few edge pixels, small colour rounding), not a wrong picture.
@@ -13,12 +14,13 @@
 
 namespace render_test {
 
-inline std::string goldenPath(const std::string& name) {
-    return std::string(ORMALINE_SOURCE_DIR) + "/tests/engine_render/golden/" + name + ".png";
+inline std::string goldenPath(const std::string& name, const std::string& folder = "tests/engine_render/golden") {
+    return std::string(ORMALINE_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
 }
 
-inline ::testing::AssertionResult matchesGolden(const std::string& name, const engine::Texture& image) {
-    const std::string path = goldenPath(name);
+inline ::testing::AssertionResult matchesGolden(const std::string& name, const engine::Texture& image,
+                                                const std::string& folder = "tests/engine_render/golden") {
+    const std::string path = goldenPath(name, folder);
     if (const char* update = std::getenv("ORMALINE_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         if (!engine::saveImageFile(image, path)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess() << "golden image written: " << path;

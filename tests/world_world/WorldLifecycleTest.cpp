@@ -1,0 +1,103 @@
+// Loading, the intro, selecting and opening photos, and the camera mode.
+#include "world_world/WorldFixture.h"
+
+namespace {
+const std::string A = "2026-12-24T10:15:001";
+const std::string B = "2026-12-24T10:16:002";
+}  // namespace
+
+TEST_F(WorldTest, LoadingWaitsForTrackingHoweverLongTheSceneHasBeenLoaded) {
+    world = std::make_unique<World>();
+    step(600);
+    EXPECT_NE(engine::SceneObject::find("Main Camera"), nullptr);  // the AR scene is there
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 0);
+    ar->setState(services::ArSessionState::Tracking);
+    step();
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 1);
+    step(10);
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 1);
+    ASSERT_NE(world->capturePreviewElement(), nullptr);
+    EXPECT_EQ(world->capturePreviewElement()->sceneObject().name(), "CapturePreview");
+    EXPECT_FALSE(world->capturePreviewElement()->sceneObject().activeSelf());
+    EXPECT_NE(world->elementManager(), nullptr);
+    EXPECT_NE(world->userPosition(), nullptr);
+}
+
+TEST_F(WorldTest, LoadingAlsoWaitsForTheStartUpSettings) {
+    QZ::Cloud::set(CLOUD::BOOL_REMOTE_SETTINGS_LOADED, false);
+    world = std::make_unique<World>();
+    ar->setState(services::ArSessionState::Tracking);
+    step(30);
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 0);
+    QZ::Cloud::set(CLOUD::BOOL_REMOTE_SETTINGS_LOADED, true);
+    step();
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 1);
+}
+
+TEST_F(WorldTest, StartingRestoresNearbyPhotosAtTheirStoredPosesAndIgnoresTapsForOneSecond) {
+    const glm::quat turned = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    addRecord(A, {0, 0, 2}, turned);
+    world = std::make_unique<World>();
+    ar->setState(services::ArSessionState::Tracking);
+    step(5);
+    QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, true);
+    world->startGame();
+    EXPECT_FALSE(QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
+    ASSERT_EQ(world->photoElementCount(), 1u);
+    auto* element = world->photoElement(A);
+    EXPECT_EQ(element->transform().position(), glm::vec3(0, 0, 2));
+    EXPECT_LT(glm::angle(element->transform().rotation() * glm::inverse(turned)), 1e-3f);
+    EXPECT_EQ(element->transform().parent(), &world->elementManager()->transform());
+
+    tapCentre();
+    step(40);
+    EXPECT_EQ(world->selectedPhotoElement(), nullptr);  // still in the intro
+    step(30);
+    tapCentre();
+    EXPECT_EQ(world->selectedPhotoElement(), element);
+}
+
+TEST_F(WorldTest, FirstTapSelectsAndHidesTheOthersSecondOpensEmptySpaceDeselects) {
+    addRecord(A, {0, 0, 2});
+    addRecord(B, {3, 0, 2});
+    startWorld();
+    auto* a = world->photoElement(A);
+    auto* b = world->photoElement(B);
+    tapCentre();
+    EXPECT_EQ(world->selectedPhotoElement(), a);
+    EXPECT_TRUE(a->sceneObject().findPath("Outline")->activeSelf());
+    step(20);
+    EXPECT_FALSE(b->sceneObject().activeSelf());  // shrunk away and switched off
+
+    tapCentre();
+    EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 1);
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), A);
+
+    tap({100, 1800});  // nothing there
+    EXPECT_EQ(world->selectedPhotoElement(), nullptr);
+    EXPECT_FALSE(a->sceneObject().findPath("Outline")->activeSelf());
+    step(20);
+    EXPECT_TRUE(b->sceneObject().activeSelf());
+}
+
+TEST_F(WorldTest, CameraModeIgnoresTapsOnPhotos) {
+    addRecord(A, {0, 0, 2});
+    startWorld();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::VIEW);
+    tapCentre();
+    tapCentre();
+    EXPECT_EQ(world->selectedPhotoElement(), nullptr);
+    EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 0);
+}
+
+TEST_F(WorldTest, DisposingLeavesTheARSceneAndTheBus) {
+    addRecord(A, {0, 0, 2});
+    startWorld();
+    world->dispose();
+    step();
+    EXPECT_EQ(engine::SceneObject::find("Main Camera"), nullptr);
+    EXPECT_EQ(world->state(), WORLD_STATE::EXIT);
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);  // nobody listens any more
+    EXPECT_EQ(world->gameState(), HUD_STATE::CAPTURE);
+    world.reset();
+}

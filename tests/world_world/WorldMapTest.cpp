@@ -1,0 +1,88 @@
+// Map mode: where the map centres, the glide, pins and their heights, tapping a pin.
+#include "qz/tween/Ease.h"
+#include "services/map/StreetMap.h"
+#include "world_world/WorldFixture.h"
+
+namespace {
+const std::string A = "2026-12-24T10:15:001";
+const std::string B = "2026-12-24T10:16:002";
+const std::string C = "2026-12-24T10:17:003";
+}  // namespace
+
+TEST_F(WorldTest, EnteringMapModeCentresOnTheUserAtZoomFifteenOrOnZeroBeforeAFix) {
+    startWorld();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    step();
+    auto* map = world->mapObject();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->centerLatitudeLongitude(), glm::dvec2(0, 0));
+    EXPECT_FLOAT_EQ(map->zoom(), 15);
+    EXPECT_TRUE(engine::SceneObject::find("Map Camera") != nullptr);
+
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
+    ConstantsApp::CURRENT_LATITUDE = 43.5f;
+    ConstantsApp::CURRENT_LONGITUDE = -77.25f;
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, 43.5, 1e-5);
+    EXPECT_NEAR(map->centerLatitudeLongitude().y, -77.25, 1e-5);
+}
+
+TEST_F(WorldTest, AChosenPhotoCentresTheMapAndAJumpWhileInMapModeGlidesInHalfASecond) {
+    addRecord(A, {0, 0, 2}, {1, 0, 0, 0}, 10, 20);
+    addRecord(B, {0, 0, 3}, {1, 0, 0, 0}, 11, 22);
+    startWorld();
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, A);
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    auto* map = world->mapObject();
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, 10, 1e-5);
+
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, B);
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    EXPECT_TRUE(world->flagTweeningMap());
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, 10, 1e-5);
+    step(15);  // a quarter of a second in, with the Out ease
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, QZ::Tween::Ease::Out(0.25f, 10, 1, 0.5f), 0.02)
+        << map->centerLatitudeLongitude().x << " " << world->coordX();
+    step(16);
+    EXPECT_FALSE(world->flagTweeningMap());
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, 11, 1e-5);
+    EXPECT_NEAR(map->centerLatitudeLongitude().y, 22, 1e-5);
+}
+
+TEST_F(WorldTest, EveryPhotoGetsAPinWithItsOwnHeightAndOffsetTheUserMarkerAboveThem) {
+    for (const auto& uid : {A, B, C}) addRecord(uid, {0, 0, 2}, {1, 0, 0, 0}, 43.5f, -77.25f);
+    startWorld();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    step();
+    ASSERT_EQ(world->mapElementCount(), 3u);
+    std::vector<MapElement*> pins{world->mapElement(A), world->mapElement(B), world->mapElement(C)};
+    auto* map = world->mapObject();
+    for (size_t i = 0; i < pins.size(); ++i) {
+        EXPECT_FLOAT_EQ(pins[i]->transform().localPosition().y, 2.0f * static_cast<float>(i));
+        // 5 to 10 metres north and east of the photo.
+        EXPECT_GE(pins[i]->latitude, 43.5f + 5 * 0.0000089f - 1e-5f);
+        EXPECT_LE(pins[i]->latitude, 43.5f + 10 * 0.0000089f + 1e-5f);
+        const glm::vec3 ground = map->geoToWorldPosition(pins[i]->latitude, pins[i]->longitude);
+        EXPECT_NEAR(pins[i]->transform().localPosition().x, ground.x, 1e-3);
+    }
+    EXPECT_FLOAT_EQ(world->userPosition()->transform().localPosition().y, 6.0f);
+    // The photos are put away while the map shows.
+    EXPECT_FALSE(world->photoElement(A)->sceneObject().activeSelf());
+}
+
+TEST_F(WorldTest, TappingAPinOpensThatPhoto) {
+    addRecord(A, {0, 0, 2}, {1, 0, 0, 0}, 43.5f, -77.25f);
+    addRecord(B, {0, 0, 3}, {1, 0, 0, 0}, 43.5005f, -77.2495f);
+    ConstantsApp::CURRENT_LATITUDE = 43.5f;
+    ConstantsApp::CURRENT_LONGITUDE = -77.25f;
+    startWorld();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    step();
+    auto* camera = engine::SceneObject::find("Map Camera")->getComponent<engine::Camera>();
+    const glm::vec3 at = camera->worldToScreenPoint(world->mapElement(B)->transform().position());
+    tap({at.x, at.y});
+    EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 1);
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), B);
+    tap({5, 5});
+    EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 1);
+}

@@ -103,7 +103,7 @@ TEST(FolderGallery, PermissionRequestsAskTheDeviceAndAnswerWhatItAllows) {
 TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedia) {
     permissions();
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
-    const std::string path = std::string(ORMALINE_SHARED_MEDIA) + "/coffee.png";
+    const std::string path = std::string(ORMALINE_TEST_DATA) + "/coffee.png";
     auto full = gallery.loadImageAtPath(path, {});
     ASSERT_GT(full->width(), 64);
     EXPECT_TRUE(full->srgb);
@@ -118,7 +118,7 @@ TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedi
 
 TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedia) {
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
-    for (const std::string& path : {std::string("/nonexistent/photo.png"), std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg"}) {
+    for (const std::string& path : {std::string("/nonexistent/photo.png"), std::string(ORMALINE_TEST_DATA) + "/truncated.jpg"}) {
         auto capture = engine::CaptureLogSink::attach();
         auto texture = gallery.loadImageAtPath(path, {});
         ASSERT_TRUE(texture) << path;

@@ -1,8 +1,7 @@
 #include "services/camera/ArSession.h"
 
 #include "services/Services.h"
-#include "services/camera/CameraDevice.h"
-#include "services/camera/linux/CameraArSession.h"
+#include "services/camera/NoArSession.h"
 
 namespace services {
 
@@ -17,9 +16,7 @@ const char* toString(ArSessionState state) {
 }
 
 ArSession& Services::arSession() {
-    if (auto* session = bound<ArSession>()) return *session;
-    bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
-    return *bound<ArSession>();
+    return boundOrNeutral<ArSession, NoArSession>("AR session; AR is not supported", 0);
 }
 
 }  // namespace services

@@ -1,8 +1,7 @@
 #include "services/gallery/Gallery.h"
 
 #include "services/Services.h"
-#include "services/gallery/GalleryFiles.h"
-#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/NoGallery.h"
 
 namespace services {
 
@@ -16,9 +15,7 @@ const char* toString(GalleryPermission permission) {
 }
 
 Gallery& Services::gallery() {
-    if (auto* gallery = bound<Gallery>()) return *gallery;
-    bind<Gallery>(std::make_shared<FolderGallery>(GalleryFiles::defaultRoot(), FolderGallery::pickerForThisHost()));
-    return *bound<Gallery>();
+    return boundOrNeutral<Gallery, NoGallery>("gallery; access is refused", 0);
 }
 
 }  // namespace services

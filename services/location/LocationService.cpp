@@ -1,8 +1,7 @@
 #include "services/location/LocationService.h"
 
-#include "engine/core/Settings.h"
 #include "services/Services.h"
-#include "services/location/linux/LocationBackend.h"
+#include "services/location/UnavailableLocation.h"
 
 namespace services {
 
@@ -17,9 +16,8 @@ const char* toString(LocationStatus status) {
 }
 
 LocationService& Services::location() {
-    if (auto* service = bound<LocationService>()) return *service;
-    bind<LocationService>(makeLocationBackend(engine::Settings::get("location", "gpsd")));
-    return *bound<LocationService>();
+    return boundOrNeutral<LocationService, UnavailableLocation>("location service; it answers as switched off", 0,
+                                                                UnavailableLocation::switchedOff());
 }
 
 }  // namespace services

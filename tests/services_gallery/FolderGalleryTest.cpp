@@ -143,11 +143,12 @@ TEST(ScriptedPicker, AnswersQueuedThenTheStandingPickThenNothing) {
     pick();  // nothing queued, no standing answer
     testing_support::runFrames(2);
     EXPECT_EQ(answers.size(), 1u) << "a cancelled pick answers nothing";
-    engine::Settings::set("pick", "/photos/b.png");
-    pick();
-    pick();
+    FolderGallery standing("/nonexistent", std::make_shared<ScriptedPicker>("/photos/b.png"));
+    ScriptedPicker::queueAnswer("/photos/c.jpg");
+    for (int i = 0; i < 3; ++i)
+        standing.pickImage("Select an image", "image/*", -1, [&](const std::string& p) { answers.push_back(p); });
     testing_support::runFrame();
-    EXPECT_EQ(answers, (std::vector<std::string>{"/photos/a.jpg", "/photos/b.png", "/photos/b.png"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"/photos/a.jpg", "/photos/c.jpg", "/photos/b.png", "/photos/b.png"}));
 }
 
 TEST(DroppedFilePicker, TheNextDroppedFileAnswersAWaitingPick) {

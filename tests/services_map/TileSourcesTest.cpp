@@ -14,7 +14,7 @@
 #include "services/http/fake/FakeHttpClient.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/linux/NoTileSource.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/TileSourceBackend.h"
 #include "services/map/linux/UrlTileSource.h"
 #include "support/Frames.h"
@@ -231,7 +231,7 @@ TEST(TileSourceBackend, TheSettingChoosesTheSource) {
     EXPECT_EQ(log->lines().size(), 2u);
     for (auto& line : log->lines()) EXPECT_EQ(line.text.find("sk.hidden"), std::string::npos) << line.text;
 
-    engine::Settings::set("tiles", "mbtiles:" + dir.file("a.mbtiles"));
+    Services::bind<StreetMapService>(makeTileSource("mbtiles:" + dir.file("a.mbtiles")));
     EXPECT_EQ(Services::map().maxZoom(), 2);
     EXPECT_EQ(&Services::map(), &Services::map());
     Services::shutdown();

@@ -11,7 +11,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolders.h"
-#include "services/Services.h"
 
 namespace services {
 namespace {
@@ -56,12 +55,6 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
     }
     if (!_failureReported) engine::Log::error("Cannot write analytics to " + _path + ": " + std::strerror(error));
     _failureReported = true;
-}
-
-Analytics& Services::analytics() {
-    if (auto* a = bound<Analytics>()) return *a;
-    bind<Analytics>(std::make_shared<JsonLinesAnalytics>());
-    return *bound<Analytics>();
 }
 
 }  // namespace services

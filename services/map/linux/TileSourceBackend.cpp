@@ -5,7 +5,7 @@
 #include "services/http/HttpClient.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/linux/NoTileSource.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/UrlTileSource.h"
 
 namespace services {

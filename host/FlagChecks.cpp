@@ -64,9 +64,9 @@ std::string fixedLocation(const std::string& value, std::string_view args) {
     const auto lat = decimal(parts[0]), lon = decimal(parts[1]);
     const auto accuracy = parts.size() == 3 ? decimal(parts[2]) : std::optional<double>(0);
     if (!lat || !lon || !accuracy) return shape + " in degrees and metres";
-    if (std::fabs(*lat) > 90) return "the latitude of " + quoted(value) + " is beyond the poles (-90 to 90)";
-    if (std::fabs(*lon) > 180) return "the longitude of " + quoted(value) + " is outside -180 to 180";
-    if (*accuracy < 0) return "the accuracy of " + quoted(value) + " is negative";
+    if (std::fabs(*lat) > 90) return quoted(value) + ": the latitude is beyond the poles (-90 to 90)";
+    if (std::fabs(*lon) > 180) return quoted(value) + ": the longitude is outside -180 to 180";
+    if (*accuracy < 0) return quoted(value) + ": the accuracy is negative";
     return {};
 }
 
@@ -85,7 +85,7 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
     }
     if (port.empty()) return {};
     const auto number = integer(port);
-    if (!number || *number < 1 || *number > 65535) return "the gpsd port in " + quoted(value) + " is not a port number (1 to 65535)";
+    if (!number || *number < 1 || *number > 65535) return quoted(value) + ": the gpsd port is not a port number (1 to 65535)";
     return {};
 }
 

@@ -167,7 +167,10 @@ FlagsOutcome parseFlags(int argc, char** argv) {
         // A bad value that came from the environment is named by its variable, or nobody would
         // find it on the command line.
         if (dynamic_cast<const CLI::ValidationError*>(&e) && reason.rfind("--", 0) == 0) {
-            const std::string name = reason.substr(2, reason.find(':') - 2);
+            const size_t colon = reason.find(": ");
+            const std::string name = reason.substr(2, colon - 2);
+            // The checks' reasons read on from the flag's name: "--frames wants a whole number".
+            if (colon != std::string::npos) reason.erase(colon, 1);
             if (!onCommandLine(argc, argv, name)) reason += " (from " + environmentName(name) + ")";
         }
         return {false, 2, reason};

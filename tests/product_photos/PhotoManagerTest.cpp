@@ -7,6 +7,9 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTarget.h"
 #include "photos/PhotoManager.h"
+#include "services/Services.h"
+#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/linux/ScriptedPicker.h"
 #include "product_photos/PhotoLibraryFixture.h"
 
 using engine::Texture;
@@ -119,6 +122,8 @@ TEST_F(PhotoManagerTest, DeletingDestroysTheCachedTextureAndTheFileAndToleratesN
 }
 
 TEST_F(PhotoManagerTest, AGalleryPictureLoadsAtFullSizeInSrgbAndUncached_UsesSharedMediaCoffee) {
+    services::Services::bind<services::Gallery>(
+        std::make_shared<services::FolderGallery>(root.path(), std::make_shared<services::ScriptedPicker>()));
     const std::string path = std::string(ORMALINE_TEST_DATA) + "/coffee.png";
     const auto picture = PhotoManager::LoadGalleryPhoto(path);
     EXPECT_EQ(picture->width(), 600);

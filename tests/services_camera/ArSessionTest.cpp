@@ -74,6 +74,7 @@ TEST(CameraArSession, ThePoseIsWhatTheHostLastSet) {
 TEST(ArComponents, TheSessionRunsWithItsObjectAndTheArCameraFollowsThePoseAndShowsThePicture) {
     auto camera = std::make_shared<FakeCameraDevice>();
     Services::bind<CameraDevice>(camera, static_cast<int>(CameraFacing::BACK));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     auto* sessionObject = engine::SceneObject::create("AR Session");
     sessionObject->addComponent<ArSessionComponent>();
     auto* mainCamera = engine::SceneObject::create("Main Camera");
@@ -129,6 +130,7 @@ TEST(ArComponents, OnTheGpuTheBackgroundBlitCopiesTheLivePictureUpright) {
     if (!gpu) GTEST_SKIP() << "no GPU context on this machine";
     auto camera = std::make_shared<FakeCameraDevice>();
     Services::bind<CameraDevice>(camera, static_cast<int>(CameraFacing::BACK));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     engine::SceneObject::create("AR Session")->addComponent<ArSessionComponent>();
     auto* mainCamera = engine::SceneObject::create("Main Camera");
     mainCamera->addComponent<ArCamera>();

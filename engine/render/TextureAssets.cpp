@@ -48,7 +48,7 @@ std::shared_ptr<Texture> TextureAssets::get(const std::string& name) {
     } else if (name == "builtin:uvgrid") {
         t = uvGrid();
     } else {
-        t = loadImageFile(DataFolders::join(DataFolders::shipped(), name));
+        t = loadImageFile(DataFolders::findResource(name));
     }
     if (t) cache[name] = t;
     return t;

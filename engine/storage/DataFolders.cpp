@@ -27,6 +27,20 @@ std::string& shippedPath() {
     return path;
 }
 
+#ifndef ORMALINE_GENERATED_RESOURCES_DIR
+#define ORMALINE_GENERATED_RESOURCES_DIR ""
+#endif
+
+std::string& generatedPath() {
+    static std::string path = Settings::get("generated-resources", ORMALINE_GENERATED_RESOURCES_DIR);
+    return path;
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 void ensureFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -47,6 +61,15 @@ void DataFolders::persistent(const std::string& path) {
 
 const std::string& DataFolders::shipped() { return shippedPath(); }
 void DataFolders::shipped(const std::string& path) { shippedPath() = path; }
+const std::string& DataFolders::generated() { return generatedPath(); }
+void DataFolders::generated(const std::string& path) { generatedPath() = path; }
+
+std::string DataFolders::findResource(const std::string& name) {
+    const std::string shippedFile = join(shipped(), name);
+    if (isFile(shippedFile) || generated().empty()) return shippedFile;
+    const std::string generatedFile = join(generated(), name);
+    return isFile(generatedFile) ? generatedFile : shippedFile;
+}
 
 std::string DataFolders::join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

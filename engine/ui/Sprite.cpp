@@ -43,7 +43,9 @@ glm::vec4 Sprite::uvRect() const {
 }
 
 std::string SpriteLoader::filePath(const std::string& path) {
-    return DataFolders::join(DataFolders::shipped(), path + ".png");
+    // A path that already names its file ("x.png") is taken as it is, not as "x.png.png".
+    const bool hasEnding = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    return DataFolders::findResource(hasEnding ? path : path + ".png");
 }
 
 std::shared_ptr<Sprite> SpriteLoader::load(const std::string& path) {

@@ -1,7 +1,9 @@
 #pragma once
 // A sprite: a rectangle of a texture with a pivot and, for nine-sliced images, a border.
 // Sprites by path are PNG files under the resources folder ("Sprites/ui/x" is
-// resources/Sprites/ui/x.png), loaded once and shared.
+// resources/Sprites/ui/x.png; a path that ends in ".png" already names its file), found in the
+// shipped resources first and then in the generated ones (the build's rasterised sprites),
+// loaded once and shared.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

@@ -1,0 +1,263 @@
+// The location component: checks, publishing, the place-name lookup and its failures, with the
+// location fake and a scripted HTTP client, and once against a real HTTP client on loopback.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/ConstantsApp.h"
+#include "app/ConstantsEvent.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+#include "services/Services.h"
+#include "services/http/fake/FakeHttpClient.h"
+#include "services/http/linux/CurlHttpClient.h"
+#include "services/location/fake/FakeLocationService.h"
+#include "services_http/LoopbackHttpServer.h"
+#include "support/Frames.h"
+#include "support/TempDir.h"
+#include "world/LocationManager.h"
+
+using namespace services;
+using testing_support::runFrame;
+using testing_support::runFrames;
+
+namespace {
+
+constexpr const char* TOKEN = "pk.eyJ1Ijoib3JtYWxpbmUtdGVzdCIsImEiOiJzZWNyZXQtdG9rZW4tZm9yLXRlc3RzIn0.abcdefghijklmnopqrstuv";
+constexpr const char* ENDPOINT = "https://geo.example.test/places/";
+
+struct Counts {
+    int locationUpdates = 0;
+    int availabilityUpdates = 0;
+    int gpsNotices = 0;
+    void onLocation() { ++locationUpdates; }
+    void onAvailability() { ++availabilityUpdates; }
+    void onNotice(const Manifest::Data::SpriteIndex& s) {
+        if (s.path == "Sprites/notifications/notification_GPSunavailable") ++gpsNotices;
+    }
+};
+
+class LocationManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = engine::CaptureLogSink::attach();
+        location = std::make_shared<FakeLocationService>();
+        http = std::make_shared<FakeHttpClient>();
+        Services::bind<LocationService>(location);
+        Services::bind<HttpClient>(http);
+        engine::Settings::set("geocoding-endpoint", ENDPOINT);
+        engine::Settings::set("geocoding-token", TOKEN);
+        ConstantsEvent::eventLocationUpdate.subscribe(&counts, &Counts::onLocation);
+        ConstantsEvent::eventGPSAvailabilityUpdate.subscribe(&counts, &Counts::onAvailability);
+        ConstantsEvent::eventHUDMessage.subscribe(&counts, &Counts::onNotice);
+    }
+    void TearDown() override {
+        ConstantsEvent::eventLocationUpdate.unsubscribe(&counts, &Counts::onLocation);
+        ConstantsEvent::eventGPSAvailabilityUpdate.unsubscribe(&counts, &Counts::onAvailability);
+        ConstantsEvent::eventHUDMessage.unsubscribe(&counts, &Counts::onNotice);
+    }
+    LocationManager* startManager() {
+        auto* object = engine::SceneObject::create("LocationManager");
+        auto* manager = object->addComponent<LocationManager>();
+        runFrame();
+        return manager;
+    }
+
+    std::shared_ptr<engine::CaptureLogSink> log;
+    std::shared_ptr<FakeLocationService> location;
+    std::shared_ptr<FakeHttpClient> http;
+    Counts counts;
+};
+
+}  // namespace
+
+TEST_F(LocationManagerTest, LocationSwitchedOffGivesOneNoticeNowAndTheAvailabilityEventAtThePublishingStep) {
+    location->enabledByUser = false;
+    auto* object = engine::SceneObject::create("LocationManager");
+    object->addComponent<LocationManager>();
+    engine::Input::beginFrame(1.0f / 60);
+    engine::FrameLoop::tick(1.0f / 60);
+    EXPECT_TRUE(ConstantsApp::GPS_UNAVAILABLE);
+    EXPECT_EQ(counts.gpsNotices, 1);
+    EXPECT_TRUE(log->contains("Not enabled"));
+    runFrames(3);
+    EXPECT_EQ(counts.availabilityUpdates, 1);
+    EXPECT_EQ(location->startCount, 0);
+    EXPECT_TRUE(http->requests.empty());
+}
+
+TEST_F(LocationManagerTest, FirstFixIsTakenSilentlyAndTheFirstDifferentFixIsPublishedWithItsAccuracy) {
+    location->moveTo(43.5, -77.25, 8);
+    http->respondText(ENDPOINT, R"({"features": []})");
+    auto* manager = startManager();
+    EXPECT_TRUE(manager->_isLocationInitialized);
+    EXPECT_FLOAT_EQ(ConstantsApp::CURRENT_LATITUDE, 43.5f);
+    EXPECT_FLOAT_EQ(ConstantsApp::CURRENT_LONGITUDE, -77.25f);
+    EXPECT_EQ(ConstantsApp::LOCATION_ACCURACY, 0.0f);
+    EXPECT_EQ(location->desiredAccuracy, 5.0f);
+    EXPECT_EQ(location->updateDistance, 15.0f);
+    runFrames(3);
+    EXPECT_EQ(counts.locationUpdates, 0);
+
+    location->moveTo(43.6, -77.25, 12);  // 11 km on: past the update distance
+    runFrame();
+    EXPECT_EQ(counts.locationUpdates, 1);
+    EXPECT_FLOAT_EQ(ConstantsApp::CURRENT_LATITUDE, 43.6f);
+    EXPECT_EQ(ConstantsApp::LOCATION_ACCURACY, 12.0f);
+    EXPECT_TRUE(log->contains("Location: 43.5 -77.25 0 8 0"));
+}
+
+TEST_F(LocationManagerTest, TheQueryPutsLongitudeFirstAndCarriesTheToken) {
+    location->moveTo(43.5, -77.25);
+    http->respondText(ENDPOINT, R"({"features": []})");
+    startManager();
+    ASSERT_EQ(http->requests.size(), 1u);
+    EXPECT_EQ(http->requests[0], std::string(ENDPOINT) + "-77.25,43.5.json?access_token=" + TOKEN);
+}
+
+TEST_F(LocationManagerTest, ATokenCannotAddToTheQuery) {
+    engine::Settings::set("geocoding-token", "a&b=c d#e");
+    EXPECT_EQ(LocationManager::placeQuery(1.5f, 2.25f),
+              std::string(ENDPOINT) + "2.25,1.5.json?access_token=a%26b%3Dc%20d%23e");
+}
+
+TEST_F(LocationManagerTest, TheTokenCanComeFromTheFirstLineOfAFile) {
+    testing_support::TempDir dir;
+    std::string path = dir.path() + "/token";
+    std::ofstream(path) << "pk.from-file\nsecond line\n";
+    engine::Settings::clear("geocoding-token");
+    engine::Settings::set("geocoding-token-file", path);
+    EXPECT_EQ(LocationManager::_API_KEY(), "pk.from-file");
+}
+
+TEST_F(LocationManagerTest, NoEndpointSkipsTheLookupWithOneLine) {
+    engine::Settings::clear("geocoding-endpoint");
+    location->moveTo(10, 20);
+    auto* manager = startManager();
+    EXPECT_TRUE(manager->_isLocationInitialized);
+    EXPECT_TRUE(http->requests.empty());
+    EXPECT_EQ(log->count("No geocoding endpoint"), 1u);
+}
+
+TEST_F(LocationManagerTest, StillInitialisingAfterTwentySecondsTimesOut) {
+    location->statusAfterStart = LocationStatus::Initializing;
+    auto* manager = startManager();
+    runFrames(19 * 60);
+    EXPECT_FALSE(ConstantsApp::GPS_UNAVAILABLE);
+    runFrames(61 + 2);
+    EXPECT_TRUE(ConstantsApp::GPS_UNAVAILABLE);
+    EXPECT_TRUE(log->contains("GPS Timed out"));
+    EXPECT_EQ(counts.gpsNotices, 1);
+    EXPECT_EQ(counts.availabilityUpdates, 1);
+    EXPECT_FALSE(manager->_isLocationInitialized);
+}
+
+TEST_F(LocationManagerTest, PausedTimeHoldsTheInitialisingWait) {
+    location->statusAfterStart = LocationStatus::Initializing;
+    startManager();
+    engine::Time::timeScale(0);
+    runFrames(25 * 60);
+    EXPECT_FALSE(ConstantsApp::GPS_UNAVAILABLE);
+    engine::Time::timeScale(1);
+}
+
+TEST_F(LocationManagerTest, AFailedServiceIsReported) {
+    location->statusAfterStart = LocationStatus::Failed;
+    startManager();
+    EXPECT_TRUE(ConstantsApp::GPS_UNAVAILABLE);
+    EXPECT_TRUE(log->contains("Unable to determine device location"));
+}
+
+TEST_F(LocationManagerTest, AFocusChangeChecksAgainAndRecoversAvailability) {
+    location->statusAfterStart = LocationStatus::Failed;
+    startManager();
+    runFrame();
+    ASSERT_EQ(counts.availabilityUpdates, 1);
+    location->statusAfterStart = LocationStatus::Running;
+    location->moveTo(1, 2);
+    http->respondText(ENDPOINT, R"({"features": []})");
+    engine::Application::notify(engine::Application::Notice::FocusGained);
+    runFrames(2);
+    EXPECT_EQ(location->startCount, 2);
+    EXPECT_FALSE(ConstantsApp::GPS_UNAVAILABLE);
+    EXPECT_EQ(counts.availabilityUpdates, 2);
+}
+
+struct PlaceCase {
+    const char* answer;
+    bool readable;
+    const char* name;
+};
+
+TEST(LocationManagerPlaceName, FeaturesAreJoinedOrTheAnswerIsRefused) {
+    const PlaceCase cases[] = {
+        {R"({"features":[{"id":"neighborhood.1","text":"Corn Hill"},{"id":"place.2","text":"Rochester"},
+            {"id":"region.3","text":"New York"},{"id":"country.4","text":"United States"}]})",
+         true, "Rochester, New York, United States"},
+        {R"({"features":[{"id":"place.2","text":"Rochester"},{"id":"country.4","text":"United States"}]})", true,
+         "Rochester, United States"},
+        {R"({"features":[{"id":"place.2","text":"Rochester"},{"id":"region.3","text":"New York"}]})", true,
+         "Rochester, New York, "},
+        {R"({"features":[{"id":"place.1","text":"A"},{"id":"place.2","text":"B"}]})", true, "B, "},
+        {R"({"features":[{"id":"Place.1","text":"A"}]})", true, ""},
+        {R"({"features":[]})", true, ""},
+        {R"({"message":"Not Authorized - Invalid Token"})", false, ""},
+        {R"([1,2])", false, ""},
+        {R"({"features":{}})", false, ""},
+        {R"({"features":[{"id":5,"text":"A"}]})", false, ""},
+        {R"({"features":[{"id":"place.1"}]})", false, ""},
+        {"<html>", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string name = "unchanged", why;
+        EXPECT_EQ(LocationManager::placeNameFromAnswer(c.answer, name, why), c.readable) << c.answer;
+        if (c.readable) EXPECT_EQ(name, c.name) << c.answer;
+        else EXPECT_FALSE(why.empty()) << c.answer;
+    }
+}
+
+TEST_F(LocationManagerTest, FailedLookupsKeepThePreviousPlaceName) {
+    ConstantsApp::CURRENT_PLACE_NAME = "Earlier, Place";
+    location->moveTo(1, 2);
+    http->respondText(ENDPOINT, R"({"message":"Not Authorized - Invalid Token"})", 401);
+    startManager();
+    runFrames(2);
+    EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Earlier, Place");
+    EXPECT_TRUE(log->contains("Place name lookup failed"));
+
+    // No answer scripted for a second check: a network error.
+    http = std::make_shared<FakeHttpClient>();
+    Services::bind<HttpClient>(http);
+    engine::Application::notify(engine::Application::Notice::FocusLost);
+    runFrames(2);
+    EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Earlier, Place");
+    EXPECT_TRUE(log->contains("Error"));
+}
+
+// Against a real HTTP client and server: the place name arrives, and the token is in the request
+// the server saw but nowhere in what the run logged.
+TEST_F(LocationManagerTest, RealLookupOnLoopbackNeverLogsTheToken) {
+    testing_support::LoopbackHttpServer server;
+    server.route("/places/-77.25,43.5.json", [](testing_support::LoopbackHttpServer&, int fd, const std::string&) {
+        testing_support::LoopbackHttpServer::reply(
+            fd, 200, R"({"features":[{"id":"place.1","text":"Rochester"},{"id":"country.2","text":"United States"}]})");
+    });
+    server.start();
+    engine::Settings::set("geocoding-endpoint", server.url("/places/"));
+    Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
+    location->moveTo(43.5, -77.25);
+    startManager();
+    for (int i = 0; i < 600 && ConstantsApp::CURRENT_PLACE_NAME.empty(); ++i) {
+        runFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Rochester, United States");
+    ASSERT_EQ(server.targets().size(), 1u);
+    EXPECT_NE(server.targets()[0].find(TOKEN), std::string::npos);
+    for (const auto& line : log->lines()) EXPECT_EQ(line.text.find("access_token"), std::string::npos) << line.text;
+    for (const auto& line : log->lines()) EXPECT_EQ(line.text.find("pk.eyJ"), std::string::npos) << line.text;
+}

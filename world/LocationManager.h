@@ -1,0 +1,47 @@
+#pragma once
+// Keeps the app-wide position values (ConstantsApp) up to date: a check when the component first
+// runs and after each focus change (the permission dialog closing, the app coming back), then a
+// per-frame step that publishes every new fix. Each successful check looks up a place name
+// ("town, region, country") from the reverse-geocoding service once.
+//
+// The service address and the access token are deployment settings: "geocoding-endpoint", and
+// the token from "geocoding-token" (ORMALINE_GEOCODING_TOKEN) or the first line of the file named
+// by "geocoding-token-file". The token travels only in the request's query; it is never logged,
+// shown or written anywhere.
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace services {
+struct HttpResponse;
+}
+
+class LocationManager : public engine::Component {
+public:
+    // The settings as read at the time of the call; "" when not set.
+    static std::string _SEARCH_ENDPOINT();
+    static std::string _API_KEY();
+
+    // The lookup address for a position: endpoint + longitude + "," + latitude +
+    // ".json?access_token=" + token (the token percent-encoded), the coordinates in the short
+    // general form of a 32-bit float ("43.5", "-77.25").
+    static std::string placeQuery(float pLatitude, float pLongitude);
+    // The place name a geocoding answer gives, or false (and why) when the answer is not an object
+    // with a "features" array of objects with string "id" and "text" members.
+    static bool placeNameFromAnswer(const std::string& pAnswer, std::string& pName, std::string& pWhy);
+
+    engine::FrameRoutine CheckForLocation();
+    engine::FrameRoutine GetPlaceName(std::string query);
+
+    bool _isLocationInitialized = false;
+    bool EDITOR_GPS_UNAVAILABLE = false;
+
+protected:
+    void onStart() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void _gpsUnavailable(const char* pLogLine);
+    int _focusListener = -1;
+};

@@ -36,6 +36,7 @@ const std::vector<Flag>& flags() {
     static const std::vector<Flag> table = {
         {"data-dir", "DIR", "Persistent data folder (default $XDG_DATA_HOME/ormaline).", checks::notEmpty},
         {"resources", "DIR", "The built-in resources folder (default: the one in the source tree).", checks::existingFolder},
+        {"generated-resources", "DIR", "The resources made at build time, searched after --resources (default: the build tree's).", checks::existingFolder},
         {"headless", nullptr, "Render off-screen, with no window.", {}},
         {"frames", "N", "Stop after N frames (headless runs stop after 1 frame unless told otherwise).", number(1, MAX_INT)},
         {"realtime", nullptr, "Headless: follow the wall clock instead of 1/60 s per frame.", {}},

@@ -51,7 +51,8 @@ void bindLinuxServices(bool window) {
     // before the camera it reads and the tile source before the HTTP client it fetches with.
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
     Services::bind<LocationService>(makeLocationBackend(Settings::get("location", "gpsd")));
-    Services::bind<StreetMapService>(makeTileSource(Settings::get("tiles", "none")));
+    Services::bind<StreetMapService>(makeTileSource(
+        Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
         static_cast<int>(CameraFacing::BACK));

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/storage/DataFolders.h"
 
 namespace services {
 namespace {
@@ -29,9 +28,6 @@ std::string utcNow() {
 }
 
 }  // namespace
-
-JsonLinesAnalytics::JsonLinesAnalytics()
-    : JsonLinesAnalytics(engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")) {}
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : _path(std::move(path)) {}
 

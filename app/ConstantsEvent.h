@@ -17,6 +17,7 @@
 
 #include "app/Enumerations.h"
 #include "engine/core/Multicast.h"
+#include "engine/core/ProcessLifetime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "qz/utils/SpriteIndex.h"

@@ -1,12 +1,12 @@
 #include "app/Enumerations.h"
 
-std::string toString(FLOW_EVENT pValue) { return QZ::enumName(pValue); }
-std::string toString(HUD_STATE pValue) { return QZ::enumName(pValue); }
-std::string toString(SWIPE pValue) { return QZ::enumName(pValue); }
-std::string toString(TUTORIAL_TYPE pValue) { return QZ::enumName(pValue); }
-std::string toString(WORLD_STATE pValue) { return QZ::enumName(pValue); }
-std::string toString(SCREEN_STATE pValue) { return QZ::enumName(pValue); }
-std::string toString(INTRO_STATE pValue) { return QZ::enumName(pValue); }
+std::string toString(FLOW_EVENT pValue) { return engine::enumName(pValue); }
+std::string toString(HUD_STATE pValue) { return engine::enumName(pValue); }
+std::string toString(SWIPE pValue) { return engine::enumName(pValue); }
+std::string toString(TUTORIAL_TYPE pValue) { return engine::enumName(pValue); }
+std::string toString(WORLD_STATE pValue) { return engine::enumName(pValue); }
+std::string toString(SCREEN_STATE pValue) { return engine::enumName(pValue); }
+std::string toString(INTRO_STATE pValue) { return engine::enumName(pValue); }
 
 std::ostream& operator<<(std::ostream& pOut, FLOW_EVENT pValue) { return pOut << toString(pValue); }
 std::ostream& operator<<(std::ostream& pOut, HUD_STATE pValue) { return pOut << toString(pValue); }

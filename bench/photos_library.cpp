@@ -1,7 +1,7 @@
 // The photo library's two heavy jobs.
 //
 // The saved photo list with 1,000 and 10,000 photos against the platform's own XML serialiser
-// (Mono, the peer in tests/product_photos/peer), which reads and writes the same lists in the
+// (Mono, the peer in tests/photos_library/peer), which reads and writes the same lists in the
 // same run, timed inside Mono after a warm-up. mono_read_ratio / mono_write_ratio are Mono's time
 // over ours (target: at least 10).
 //   SerializeList / DeserializeList: the list's text alone, as Mono's serialiser does it.
@@ -31,7 +31,7 @@
 #include "engine/storage/DurableFile.h"
 #include "photos/PlayerData.h"
 #include "photos/SortableDateTime.h"
-#include "product_photos/MonoPeer.h"
+#include "photos_library/MonoPeer.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,57 +1,161 @@
-# A layer is one static library made of every source below its folders. New files join their
-# layer without touching the build. Components register themselves by type name from static
-# initialisers, so the layers are linked whole (a plain archive would drop those objects).
+# The layers come from tools/layers.txt, the list tools/check_layers.py checks the includes
+# against, so the order is written down once. A layer is one static library made of every source
+# it holds; new files join their layer without touching the build. Components register themselves
+# by type name from static initialisers, so the layers are linked whole (a plain archive would
+# drop those objects).
 
 set(ORMALINE_WARNINGS -Wall -Wextra -Wpedantic)
 if(ORMALINE_WERROR)
   list(APPEND ORMALINE_WARNINGS -Werror)
 endif()
 
-function(ormaline_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
-  set(sources "")
-  foreach(dir IN LISTS L_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND sources ${found})
+# Reads the layer list into ORMALINE_LAYERS (lowest first), ORMALINE_LAYER_LEVEL_<layer> (siblings
+# share a level) and ORMALINE_LAYER_PATHS_<layer> (folders end in "/"), in the caller's scope.
+function(ormaline_read_layers file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines)
+  set(layers "")
+  set(level 0)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "|" ";" parts "${line}")
+    set(free_line FALSE)
+    foreach(part IN LISTS parts)
+      if(NOT part MATCHES "^ *([a-z]+) *: *(.+)$")
+        message(FATAL_ERROR "${file}: expected 'name: path ...', got '${part}'")
+      endif()
+      set(name ${CMAKE_MATCH_1})
+      separate_arguments(paths UNIX_COMMAND "${CMAKE_MATCH_2}")
+      if(name STREQUAL "free")
+        # Folders that may include anything: the include check's business, not the build's.
+        set(free_line TRUE)
+        continue()
+      endif()
+      list(APPEND layers ${name})
+      set(ORMALINE_LAYER_LEVEL_${name} ${level} PARENT_SCOPE)
+      set(ORMALINE_LAYER_PATHS_${name} ${paths} PARENT_SCOPE)
+    endforeach()
+    if(NOT free_line)
+      math(EXPR level "${level} + 1")
+    endif()
   endforeach()
+  set(ORMALINE_LAYERS ${layers} PARENT_SCOPE)
+endfunction()
+
+# The layers on lower levels than `layer` (its siblings are not among them), lowest first.
+function(ormaline_layers_below layer out)
+  set(below "")
+  foreach(other IN LISTS ORMALINE_LAYERS)
+    if(ORMALINE_LAYER_LEVEL_${other} LESS ORMALINE_LAYER_LEVEL_${layer})
+      list(APPEND below ${other})
+    endif()
+  endforeach()
+  set(${out} ${below} PARENT_SCOPE)
+endfunction()
+
+# The layer a source-root-relative path belongs to: the one naming the longest path leading to it.
+function(ormaline_layer_of relative out)
+  set(owner "")
+  set(longest 0)
+  foreach(layer IN LISTS ORMALINE_LAYERS)
+    foreach(path IN LISTS ORMALINE_LAYER_PATHS_${layer})
+      string(LENGTH "${path}" length)
+      string(FIND "${relative}" "${path}" at)
+      if(length GREATER longest AND (relative STREQUAL path OR (at EQUAL 0 AND path MATCHES "/$")))
+        set(owner ${layer})
+        set(longest ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# A folder in the build tree that holds links to the layer's headers only, at their paths below the
+# source root, so "engine/core/Log.h" is found from it as from the source root. It is made afresh
+# at every configure (a new header makes the build configure again, through the sources' glob).
+function(ormaline_layer_headers name out)
+  set(dir ${CMAKE_BINARY_DIR}/layer-include/${name})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.(h|inc)$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      get_filename_component(parent ${dir}/${relative} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${file} ${dir}/${relative} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# The library of one layer, linked with the layers below it and the packages in DEPS. A layer
+# that holds no sources yet is an interface library, so callers link it all the same.
+function(ormaline_layer name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  set(sources "")
+  foreach(path IN LISTS ORMALINE_LAYER_PATHS_${name})
+    if(path MATCHES "/$")
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${path}*.cpp ${CMAKE_SOURCE_DIR}/${path}*.h ${CMAKE_SOURCE_DIR}/${path}*.inc)
+    else()
+      # A single file: the glob notices when it appears.
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${path})
+    endif()
+    foreach(file IN LISTS found)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      ormaline_layer_of(${relative} owner)
+      if(owner STREQUAL name)
+        list(APPEND sources ${file})
+      endif()
+    endforeach()
+  endforeach()
+  ormaline_layers_below(${name} below)
+  ormaline_layer_headers(${name} include_dir ${sources})
   if(NOT sources)
-    # A layer whose folders are still empty is an interface target, so callers link it all the same.
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${L_DEPS})
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${below} ${L_DEPS})
+    target_include_directories(${name} INTERFACE ${include_dir})
     return()
   endif()
   add_library(${name}_objs STATIC ${sources})
-  target_include_directories(${name}_objs PUBLIC ${CMAKE_SOURCE_DIR})
+  # Its own headers and, through the layers it links, those below: an include that reaches above
+  # the layer (or into a sibling) finds no file, so it fails to compile as well as failing the check.
+  target_include_directories(${name}_objs PUBLIC ${include_dir})
   target_compile_options(${name}_objs PRIVATE ${ORMALINE_WARNINGS})
   target_compile_definitions(${name}_objs PUBLIC
     ORMALINE_RESOURCES_DIR="${ORMALINE_RESOURCES_DIR}")
-  target_link_libraries(${name}_objs PUBLIC ${L_DEPS})
+  target_link_libraries(${name}_objs PUBLIC ${below} ${L_DEPS})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objs>")
 endfunction()
 
 # A test program per folder below tests/: every .cpp in it, linked with gtest_main unless the
-# folder brings its own main. The folder's name starts with the layer it tests
-# (engine_, services_, qz_, product_, host_): it links that layer and those below it only.
+# folder brings its own main. The folder's name starts with the layer it tests (engine_,
+# services_, qz_, app_, photos_, ..., main_, host_; see tools/layers.txt): it links that layer and
+# those below it only. A host test links everything below the host and runs the built program.
 # Each test case runs in its own process.
 function(ormaline_test_folder dir)
   get_filename_component(leaf ${dir} NAME)
   string(REGEX MATCH "^[a-z]+" layer ${leaf})
-  if(layer STREQUAL "engine")
-    set(layers engine)
-  elseif(layer STREQUAL "services")
-    set(layers services engine)
-  elseif(layer STREQUAL "qz")
-    set(layers qz services engine)
-  else()
-    set(layers product qz services engine)
+  if(NOT layer OR NOT DEFINED ORMALINE_LAYER_LEVEL_${layer})
+    string(REPLACE ";" ", " known "${ORMALINE_LAYERS}")
+    message(FATAL_ERROR "tests/${leaf}: a test folder is named <layer>_<what>, the layer one of: ${known}")
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  ormaline_layers_below(${layer} below)
+  set(layers "")
+  foreach(linked IN ITEMS ${layer} ${below})
+    if(TARGET ${linked})
+      list(APPEND layers ${linked})
+    endif()
+  endforeach()
   set(target test_${leaf})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS})

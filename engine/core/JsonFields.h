@@ -2,8 +2,11 @@
 // Reading component fields from template JSON: a field that is missing or of the wrong shape keeps
 // the value it had.
 #include <glm/glm.hpp>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/core/EnumNames.h"
 
 namespace engine::json_fields {
 
@@ -52,6 +55,33 @@ inline bool boolean(const nlohmann::json& f, const char* key, bool fallback) {
 inline std::string text(const nlohmann::json& f, const char* key, const std::string& fallback) {
     auto it = f.find(key);
     return it != f.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// A field that holds one of the names of E's members (engine/core/EnumNames.h): a known name sets
+// pValue. False, with pValue kept, when the field is there but is no such name; a missing field
+// keeps pValue and is no fault. The caller decides whether a wrong name is worth a log line.
+template <NamedEnum E>
+bool named(const nlohmann::json& f, const char* key, E& pValue) {
+    auto it = f.find(key);
+    if (it == f.end()) return true;
+    if (!it->is_string()) return false;
+    const auto found = findEnumByName<E>(it->get_ref<const std::string&>());
+    if (found) pValue = *found;
+    return found.has_value();
+}
+
+// The same, where a template may name only some of the members.
+template <NamedEnum E>
+bool named(const nlohmann::json& f, const char* key, E& pValue, std::initializer_list<E> allowed) {
+    if (!f.contains(key)) return true;
+    E read = pValue;
+    if (!named(f, key, read)) return false;
+    for (E member : allowed)
+        if (member == read) {
+            pValue = read;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace engine::json_fields

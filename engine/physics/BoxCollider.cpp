@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LiveRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 
 namespace engine {
 namespace {
 
-std::vector<BoxCollider*>& registry() {
-    static std::vector<BoxCollider*> all;
-    return all;
-}
+using BoxColliders = LiveRegistry<BoxCollider>;
 
 glm::vec3 readVec3(const nlohmann::json& f, const char* key, glm::vec3 fallback) {
     auto it = f.find(key);
@@ -26,10 +24,10 @@ glm::vec3 readVec3(const nlohmann::json& f, const char* key, glm::vec3 fallback)
 
 ENGINE_COMPONENT(BoxCollider);
 
-BoxCollider::BoxCollider() { registry().push_back(this); }
-BoxCollider::~BoxCollider() { std::erase(registry(), this); }
+BoxCollider::BoxCollider() { BoxColliders::add(this); }
+BoxCollider::~BoxCollider() { BoxColliders::remove(this); }
 
-const std::vector<BoxCollider*>& BoxCollider::all() { return registry(); }
+const std::vector<BoxCollider*>& BoxCollider::all() { return BoxColliders::all(); }
 
 void BoxCollider::readFields(const nlohmann::json& f) {
     center = readVec3(f, "center", center);

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LiveRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
@@ -15,18 +16,15 @@
 namespace engine {
 namespace {
 
-std::vector<Camera*>& cameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
+using Cameras = LiveRegistry<Camera>;
 
 }  // namespace
 
 ENGINE_COMPONENT(Camera);
 
-Camera::Camera() { cameras().push_back(this); }
+Camera::Camera() { Cameras::add(this); }
 
-Camera::~Camera() { std::erase(cameras(), this); }
+Camera::~Camera() { Cameras::remove(this); }
 
 void Camera::render() { Renderer::renderCamera(*this); }
 
@@ -85,14 +83,14 @@ Ray Camera::screenPointToRay(glm::vec2 pixel) const {
 }
 
 Camera* Camera::main() {
-    for (Camera* c : cameras())
+    for (Camera* c : Cameras::all())
         if (c->isActiveAndEnabled() && (c->_main || c->sceneObject().name() == "Main Camera")) return c;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allEnabled() {
     std::vector<Camera*> out;
-    for (Camera* c : cameras())
+    for (Camera* c : Cameras::all())
         if (c->isActiveAndEnabled() && !c->sceneObject().isDestroyed()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->_depth < b->_depth; });
     return out;
@@ -101,14 +99,7 @@ std::vector<Camera*> Camera::allEnabled() {
 void Camera::readFields(const nlohmann::json& f) {
     using namespace json_fields;
     _depth = real(f, "depth", _depth);
-    if (auto it = f.find("clearFlags"); it != f.end()) {
-        const std::string name = text(f, "clearFlags", "");
-        if (name == "Skybox") _clearFlags = CameraClearFlags::Skybox;
-        else if (name == "SolidColor") _clearFlags = CameraClearFlags::SolidColor;
-        else if (name == "DepthOnly") _clearFlags = CameraClearFlags::DepthOnly;
-        else if (name == "Nothing") _clearFlags = CameraClearFlags::Nothing;
-        else Log::error("Camera: unknown clearFlags " + it->dump());
-    }
+    if (!named(f, "clearFlags", _clearFlags)) Log::error("Camera: unknown clearFlags " + f["clearFlags"].dump());
     _backgroundColor = color(f, "backgroundColor", _backgroundColor);
     if (auto it = f.find("cullingMask"); it != f.end() && it->is_number_integer())
         _cullingMask = static_cast<uint32_t>(it->get<int64_t>());

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Ray.h"
 #include "engine/render/RenderTarget.h"
@@ -100,3 +101,6 @@ private:
 };
 
 }  // namespace engine
+
+// The names templates give the clear flags ("clearFlags").
+ENGINE_ENUM_NAMES(engine::CameraClearFlags, Skybox, SolidColor, DepthOnly, Nothing);

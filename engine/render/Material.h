@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/EnumNames.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -47,3 +48,5 @@ private:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::MaterialKind, Opaque, Transparent, CameraBackground);

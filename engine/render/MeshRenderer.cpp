@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LiveRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
@@ -12,51 +13,30 @@
 namespace engine {
 namespace {
 
-std::vector<MeshRenderer*>& renderers() {
-    static std::vector<MeshRenderer*> list;
-    return list;
-}
+using MeshRenderers = LiveRegistry<MeshRenderer>;
 
 }  // namespace
 
 ENGINE_COMPONENT(MeshRenderer);
 
-bool meshKindFromName(const std::string& name, MeshKind& out) {
-    static const std::pair<const char*, MeshKind> names[] = {{"Quad", MeshKind::Quad},
-                                                             {"TwoSidedQuad", MeshKind::TwoSidedQuad},
-                                                             {"Disc", MeshKind::Disc},
-                                                             {"Ring", MeshKind::Ring},
-                                                             {"Cube", MeshKind::Cube}};
-    for (auto& [n, kind] : names)
-        if (name == n) {
-            out = kind;
-            return true;
-        }
-    return false;
-}
+MeshRenderer::MeshRenderer() : _material(std::make_shared<Material>()) { MeshRenderers::add(this); }
 
-MeshRenderer::MeshRenderer() : _material(std::make_shared<Material>()) { renderers().push_back(this); }
-
-MeshRenderer::~MeshRenderer() { std::erase(renderers(), this); }
+MeshRenderer::~MeshRenderer() { MeshRenderers::remove(this); }
 
 void MeshRenderer::innerRadius(float r) { _innerRadius = std::clamp(r, 0.0f, 0.5f); }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return renderers(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return MeshRenderers::all(); }
 
 void MeshRenderer::readFields(const nlohmann::json& f) {
     using namespace json_fields;
     const std::string where = "MeshRenderer on " + sceneObject().name() + ": ";
-    if (f.contains("mesh")) {
-        const std::string name = text(f, "mesh", "");
-        if (!meshKindFromName(name, _mesh)) Log::error(where + "unknown mesh " + f["mesh"].dump());
-    }
+    if (!named(f, "mesh", _mesh)) Log::error(where + "unknown mesh " + f["mesh"].dump());
     innerRadius(real(f, "innerRadius", _innerRadius));
     auto m = std::make_shared<Material>();
-    if (f.contains("material")) {
-        const std::string kind = text(f, "material", "");
-        if (kind == "Transparent") m->kind(MaterialKind::Transparent);
-        else if (kind != "Opaque") Log::error(where + "unknown material " + f["material"].dump());
-    }
+    // The camera image's material is the camera background's own: a template cannot ask for it.
+    MaterialKind kind = m->kind();
+    if (named(f, "material", kind, {MaterialKind::Opaque, MaterialKind::Transparent})) m->kind(kind);
+    else Log::error(where + "unknown material " + f["material"].dump());
     if (f.contains("texture")) {
         const std::string name = text(f, "texture", "");
         m->mainTexture(name.empty() ? nullptr : TextureAssets::get(name));

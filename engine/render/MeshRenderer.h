@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 
@@ -48,7 +49,7 @@ private:
     std::shared_ptr<Material> _material;
 };
 
-// "Quad" -> MeshKind::Quad; false for an unknown name.
-bool meshKindFromName(const std::string& name, MeshKind& out);
-
 }  // namespace engine
+
+// The names templates give the meshes ("mesh").
+ENGINE_ENUM_NAMES(engine::MeshKind, Quad, TwoSidedQuad, Disc, Ring, Cube);

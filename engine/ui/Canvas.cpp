@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LiveRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
@@ -18,14 +19,11 @@
 namespace engine {
 namespace {
 
-struct Registry {
-    std::vector<Canvas*> canvases;
-    long nextOrder = 0;
-};
+using Canvases = LiveRegistry<Canvas>;
 
-Registry& registry() {
-    static Registry r;
-    return r;
+long nextOrder() {
+    static long next = 0;
+    return next++;
 }
 
 bool live(const SceneObject& o) { return o.activeInHierarchy() && !o.isDestroyed(); }
@@ -65,9 +63,9 @@ void collectTree(const SceneObject& o, std::vector<UiMesh>& out) {
 
 ENGINE_COMPONENT(Canvas);
 
-Canvas::Canvas() : _order(registry().nextOrder++) { registry().canvases.push_back(this); }
+Canvas::Canvas() : _order(nextOrder()) { Canvases::add(this); }
 
-Canvas::~Canvas() { std::erase(registry().canvases, this); }
+Canvas::~Canvas() { Canvases::remove(this); }
 
 void Canvas::onCreate() {
     if (!sceneObject().getComponent<UiRect>()) sceneObject().addComponent<UiRect>();
@@ -122,7 +120,7 @@ void Canvas::collectMeshes(std::vector<UiMesh>& out) {
 
 std::vector<Canvas*> Canvas::all() {
     std::vector<Canvas*> out;
-    for (Canvas* c : registry().canvases) {
+    for (Canvas* c : Canvases::all()) {
         if (!c->enabled() || !live(c->sceneObject()) || !c->uiRect()) continue;
         if (c->uiRect()->parentRect()) continue;  // nested: drawn with the canvas above it
         out.push_back(c);
@@ -149,9 +147,7 @@ void Canvas::drawAll() {
 }
 
 void Canvas::readFields(const nlohmann::json& f) {
-    const std::string mode = json_fields::text(f, "scaleMode", "");
-    if (mode == "ConstantPixelSize") _scaleMode = ScaleMode::ConstantPixelSize;
-    if (mode == "ScaleWithScreenSize") _scaleMode = ScaleMode::ScaleWithScreenSize;
+    json_fields::named(f, "scaleMode", _scaleMode);
     _referenceResolution = json_fields::vec2(f, "referenceResolution", _referenceResolution);
     matchWidthOrHeight(json_fields::real(f, "matchWidthOrHeight", _match));
     _constantScale = json_fields::real(f, "scaleFactor", _constantScale);

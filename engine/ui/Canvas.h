@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -69,3 +70,6 @@ private:
 };
 
 }  // namespace engine
+
+// The names templates give the scale modes ("scaleMode").
+ENGINE_ENUM_NAMES(engine::Canvas::ScaleMode, ConstantPixelSize, ScaleWithScreenSize);

@@ -128,13 +128,8 @@ void Image::readFields(const nlohmann::json& f) {
     Graphic::readFields(f);
     if (auto it = f.find("sprite"); it != f.end() && it->is_string() && !it->get<std::string>().empty())
         _sprite = SpriteLoader::load(it->get<std::string>());
-    const std::string type = json_fields::text(f, "imageType", "");
-    if (type == "Simple") _type = Type::Simple;
-    if (type == "Sliced") _type = Type::Sliced;
-    if (type == "Filled") _type = Type::Filled;
-    const std::string method = json_fields::text(f, "fillMethod", "");
-    if (method == "Horizontal") _fillMethod = FillMethod::Horizontal;
-    if (method == "Vertical") _fillMethod = FillMethod::Vertical;
+    json_fields::named(f, "imageType", _type);
+    json_fields::named(f, "fillMethod", _fillMethod);
     _fillOrigin = json_fields::integer(f, "fillOrigin", _fillOrigin);
     fillAmount(json_fields::real(f, "fillAmount", _fillAmount));
     _preserveAspect = json_fields::boolean(f, "preserveAspect", _preserveAspect);

@@ -2,6 +2,7 @@
 // A sprite on a UI rectangle: stretched (Simple), nine-sliced (Sliced) or partly shown (Filled).
 #include <memory>
 
+#include "engine/core/EnumNames.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
@@ -48,3 +49,7 @@ private:
 };
 
 }  // namespace engine
+
+// The names templates give the image types ("imageType") and fill methods ("fillMethod").
+ENGINE_ENUM_NAMES(engine::Image::Type, Simple, Sliced, Filled);
+ENGINE_ENUM_NAMES(engine::Image::FillMethod, Horizontal, Vertical);

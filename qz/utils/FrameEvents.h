@@ -4,6 +4,7 @@
 // see the controller; `Main` exposes them under its own names (Main::eventUpdate, ...) and raises
 // them every frame.
 #include "engine/core/Multicast.h"
+#include "engine/core/ProcessLifetime.h"
 
 namespace QZ {
 

@@ -83,7 +83,7 @@ public:
         _mono = *mono;
         _program = _folder + "/PhotoPeer.exe";
         const ProgramResult built = runProgram(
-            {*mcs, "-nologo", "-warn:0", "-out:" + _program, std::string(ORMALINE_SOURCE_DIR) + "/tests/product_photos/peer/PhotoPeer.cs"},
+            {*mcs, "-nologo", "-warn:0", "-out:" + _program, std::string(ORMALINE_SOURCE_DIR) + "/tests/photos_library/peer/PhotoPeer.cs"},
             _folder + "/mcs.log");
         if (built.exitCode != 0) _whyNot = "the peer did not compile:\n" + built.output;
     }

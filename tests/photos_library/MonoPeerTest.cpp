@@ -8,8 +8,8 @@
 
 #include "photos/XmlObjectSerializer.h"
 #include "photos/XmlValueText.h"
-#include "product_photos/MonoPeer.h"
-#include "product_photos/SameRecords.h"
+#include "photos_library/MonoPeer.h"
+#include "photos_library/SameRecords.h"
 #include "support/TempDir.h"
 
 using namespace photos_testing;

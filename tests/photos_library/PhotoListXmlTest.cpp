@@ -10,7 +10,7 @@
 #include "photos/PhotoData.h"
 #include "photos/XmlObjectSerializer.h"
 #include "photos/XmlValueText.h"
-#include "product_photos/SameRecords.h"
+#include "photos_library/SameRecords.h"
 
 using photos::xmlDeserialize;
 using photos::xmlSerialize;

@@ -7,10 +7,10 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTarget.h"
 #include "photos/PhotoManager.h"
+#include "photos_library/PhotoLibraryFixture.h"
 #include "services/Services.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
-#include "product_photos/PhotoLibraryFixture.h"
 
 using engine::Texture;
 using photos_testing::noiseTexture;

@@ -12,8 +12,8 @@
 #include "engine/render/ImageCodec.h"
 #include "photos/PhotoManager.h"
 #include "photos/SortableDateTime.h"
-#include "product_photos/MonoPeer.h"
-#include "product_photos/PhotoLibraryFixture.h"
+#include "photos_library/MonoPeer.h"
+#include "photos_library/PhotoLibraryFixture.h"
 
 using engine::PreferenceStore;
 using photos_testing::noiseTexture;

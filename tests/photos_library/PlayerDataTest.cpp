@@ -16,8 +16,8 @@
 #include "photos/ARWorldMapManager.h"
 #include "photos/PhotoManager.h"
 #include "photos/SortableDateTime.h"
-#include "product_photos/PhotoLibraryFixture.h"
-#include "product_photos/SameRecords.h"
+#include "photos_library/PhotoLibraryFixture.h"
+#include "photos_library/SameRecords.h"
 #include "services/camera/ArSessionComponent.h"
 
 using engine::PreferenceStore;

@@ -98,6 +98,7 @@ std::unique_ptr<CLI::App> makeApp(Values& values) {
             o = app->add_option(option, values.lists[i], f.help)
                     ->type_name(f.argument)
                     ->allow_extra_args(false)
+                    ->delimiter(',')
                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         } else {
             o = app->add_option(option, values.text[i], f.help)->type_name(f.argument);

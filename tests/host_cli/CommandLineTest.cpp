@@ -94,7 +94,7 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
         {{"--privacy-url", "ftp://ormaline.app"}, "--privacy-url wants an http or https address, not 'ftp://ormaline.app'"},
         {{"--geocoding-endpoint", "places/"}, "--geocoding-endpoint wants an http or https address"},
         {{"--album", "../Pictures"}, "--album wants a plain folder name"},
-        {{"--deny", "RECORD_AUDIO,"}, "--deny wants permission names like RECORD_AUDIO, not 'RECORD_AUDIO,'"},
+        {{"--deny", " "}, "--deny wants permission names like RECORD_AUDIO, not ' '"},
         {{"--rotate-at-frame", "0"}, "--rotate-at-frame wants a whole number from 1 up, not '0'"},
         {{"--resources", "/no/such/resources"}, "--resources names /no/such/resources, which is not a folder"},
         {{"--log-file", "/no/such/folder/log.txt"}, "--log-file names /no/such/folder/log.txt, whose folder does not exist"},
@@ -134,6 +134,12 @@ TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
                                       {{"ORMALINE_SCREEN", "nonsense"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out2.txt"));
     ASSERT_EQ(flagWins.exitCode, 0) << flagWins.output;
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 32);
+
+    // A repeatable flag's variable holds its values comma-separated: three turns end in landscape.
+    Outcome repeated = host_test::run({"--headless", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
+                                      {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
+    ASSERT_EQ(repeated.exitCode, 0) << repeated.output;
+    EXPECT_EQ(engine::loadImageFile(shot)->width(), 64);
 
     Outcome badEnv = host_test::run({"--headless"}, {{"ORMALINE_FRAMES", "lots"}}, dir.file("out3.txt"));
     EXPECT_EQ(badEnv.exitCode, 2);

@@ -33,3 +33,13 @@ set(ORMALINE_SERVICE_DEPS
 
 # Where the built-in resources live when running from the build tree.
 set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+# Audio: OpenAL Soft mixes (a sound card, or its loopback device rendered in step with the frame
+# clock), libsndfile decodes clips (WAV, FLAC, Ogg Vorbis).
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+list(APPEND ORMALINE_ENGINE_DEPS PkgConfig::OPENAL PkgConfig::SNDFILE)
+
+# The framework library reads asset bundles, which are zip files.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+set(ORMALINE_QZ_DEPS PkgConfig::LIBZIP)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -29,6 +30,8 @@ int runHeadless(int width, int height, int frames) {
     }
     bindLinuxServices(false);
     initialDeviceOrientation();
+    // Off-line mixing: sound advances with the frames, the same on every machine.
+    engine::AudioMixer::openLoopback();
     loadStartScene();
 
     // Fixed steps make a scripted run give the same result every time. A real-time run paces its

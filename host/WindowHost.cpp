@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -162,6 +163,7 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     engine::Log::info("Window host: " + std::to_string(engine::Screen::width()) + " x " +
                       std::to_string(engine::Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
     installArDesktopControls();
+    engine::AudioMixer::openDevice();
     loadStartScene();
 
     using Clock = std::chrono::steady_clock;

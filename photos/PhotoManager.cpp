@@ -1,10 +1,12 @@
 #include "photos/PhotoManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
@@ -41,10 +43,24 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_photos
 
 std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
     if (!photos::isPhotoUid(uid)) {
-        Log::error("[PhotoManager](photoPath) \"" + uid + "\" is not a photo uid; no file is used for it");
+        Log::error("[PhotoManager](photoPath) " + engine::quoteForLog(uid) + " is not a photo uid; no file is used for it");
         return std::nullopt;
     }
     return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");
+}
+
+std::vector<std::string> PhotoManager::imageFileUids() {
+    std::vector<std::string> uids;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(engine::DataFolders::persistent(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        if (file.extension() != ".png") continue;
+        const std::string uid = file.stem().string();
+        if (photos::isPhotoUid(uid)) uids.push_back(uid);
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 std::shared_ptr<Texture> PhotoManager::_toTexture(engine::RenderTarget& photo) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -38,6 +39,9 @@ public:
 
     // The photo's file, or nullopt (and a log line) when uid is not a photo uid.
     static std::optional<std::string> photoPath(const std::string& uid);
+    // The uids of the photo image files in the data folder, in name order (files whose name is
+    // no uid + ".png" are not photos and left out).
+    static std::vector<std::string> imageFileUids();
 
 private:
     static std::unordered_map<std::string, std::shared_ptr<engine::Texture>>& _photos();

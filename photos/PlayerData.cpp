@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
@@ -63,8 +65,13 @@ void PlayerData::Load() {
         photos = _checkedList(std::move(*list));
     } else {
         photos.clear();
-        if (!saved.empty()) {
-            const std::string keptAt = photos::keepUnreadablePhotoList(saved);
+        // A value of another kind under "photos" (a number) is no list either, and the next
+        // save would write over it just the same: whatever it is, it is kept aside.
+        std::string unread = saved;
+        if (unread.empty()) unread = PreferenceStore::storedText("photos").value_or("");
+        if (!unread.empty()) {
+            if (saved.empty()) Log::error("The saved photo list is stored as a number, not as text");
+            const std::string keptAt = photos::keepUnreadablePhotoList(unread);
             if (keptAt.empty())
                 Log::error("The saved photo list could not be read, and could not be kept aside either");
             else
@@ -73,6 +80,24 @@ void PlayerData::Load() {
     }
     _nearbyInit = false;
     _nearbyPhotos.clear();
+    _logImagesWithoutRecord();
+}
+
+void PlayerData::_logImagesWithoutRecord() {
+    std::unordered_set<std::string> named;
+    for (const auto& photo : photos) named.insert(photo->uid);
+    std::vector<std::string> strays;
+    for (const std::string& uid : PhotoManager::imageFileUids())
+        if (!named.count(uid)) strays.push_back(uid + ".png");
+    if (strays.empty()) return;
+    // One line, naming a few: a list that could not be read leaves every image without a record.
+    constexpr size_t NAMED = 5;
+    std::string names;
+    for (size_t i = 0; i < strays.size() && i < NAMED; ++i) names += (i ? ", " : "") + strays[i];
+    if (strays.size() > NAMED) names += " and " + std::to_string(strays.size() - NAMED) + " more";
+    Log::error(std::to_string(strays.size()) + " image file" + (strays.size() == 1 ? "" : "s") +
+               " in the data folder belong" + (strays.size() == 1 ? "s" : "") +
+               " to no saved photo; kept as they are: " + names);
 }
 
 PhotoList PlayerData::_checkedList(PhotoList list) {
@@ -83,11 +108,11 @@ PhotoList PlayerData::_checkedList(PhotoList list) {
     }
     for (const auto& photo : list)
         if (!photos::isPhotoUid(photo->uid))
-            Log::error("The saved photo \"" + photo->uid + "\" has no valid uid; no image file is used for it");
+            Log::error("The saved photo " + engine::quoteForLog(photo->uid) + " has no valid uid; no image file is used for it");
     return list;
 }
 
-void PlayerData::Save() {
+bool PlayerData::Save() {
     PreferenceStore::setInt("INT_HIGH_SCORE", QZ::Cloud::getInt(CLOUD::INT_HIGH_SCORE));
     writeInverted("BOOL_FIRST_PLAY", QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
     writeInverted("capturetutorial", flagCaptureTutorial);
@@ -101,7 +126,12 @@ void PlayerData::Save() {
     writeInverted("declinedeula", flagDeclinedEULA);
     PreferenceStore::setString("photos", serialize(photos));
     PreferenceStore::setInt("sessionID", _sessionID);
-    PreferenceStore::save();
+    _saved = PreferenceStore::save();
+    if (!_saved) {
+        Log::error("The photos and settings could not be saved; they are kept for this run and saved at the next chance");
+        eventSaveFailed.raise();
+    }
+    return _saved;
 }
 
 std::string PlayerData::_newUid() {

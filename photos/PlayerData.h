@@ -15,11 +15,17 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
+#include "engine/core/Multicast.h"
+#include "engine/core/ProcessLifetime.h"
 #include "photos/PhotoData.h"
 #include "photos/PhotoManager.h"
 #include "photos/XmlObjectSerializer.h"
 
 class PlayerData {
+    // Lives for the whole process, as the bus's events do, so unsubscribing at exit is safe.
+    static inline constinit engine::ProcessLifetime<engine::Multicast<>> _saveFailed{};
+
 public:
     PlayerData() = delete;
 
@@ -39,18 +45,29 @@ public:
     static inline bool flagDeclinedEULA = false;
 
     // Reads the saved state; this run's number is the stored one plus one. A photo list that
-    // cannot be read starts an empty list, and its text is kept aside first (see
-    // photos/UnreadablePhotoList.h) so the next save does not destroy it.
+    // cannot be read, or a value of another kind under its key, starts an empty list, and its
+    // text is kept aside first (see photos/UnreadablePhotoList.h) so the next save does not
+    // destroy it. Image files in the data folder that no record names are logged, and kept.
     static void Load();
-    // Writes the whole state and has the store write it to disk.
-    static void Save();
+    // Writes the whole state and has the store write it to disk. False when it did not reach
+    // the disk (the store locked by another program, the disk full): the state stays in memory,
+    // isSaved() turns false, eventSaveFailed is raised, and the next save point tries again.
+    static bool Save();
+    // Whether the last save reached the disk; true before any save.
+    static bool isSaved() { return _saved; }
+    // Raised (on the main thread) after each save that did not reach the disk, so that the user
+    // can be told, for example by the camera HUD's notice that the new photo is not stored yet.
+    static constinit inline engine::Multicast<>& eventSaveFailed = _saveFailed.value;
 
     // Stores a new photo: a fresh uid from the local time, the given place and pose, the current
     // place name and session. A gallery import (pHasCustomDate) is filed under the uid's second
     // and keeps pScale; a photo from the AR view has no date of its own and scale 1. The image
     // file is written first; only then is the record added, eventCaptureSaved raised, the state
     // saved and the AR session's map told. Returns the new record, or nullptr (and a log line,
-    // nothing changed) when the image could not be saved.
+    // nothing changed) when the image could not be saved. When the image was written but the
+    // save failed, the record is returned and kept in memory, isSaved() is false right after the
+    // call and eventSaveFailed was raised; the record reaches the disk at the next save point
+    // that succeeds.
     static std::shared_ptr<PhotoData> AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
                                                   const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
                                                   float pScale);
@@ -77,12 +94,13 @@ public:
 
     // XML text of a described record or a list of them.
     template <class T> static std::string serialize(const T& pData) { return photos::xmlSerialize(pData); }
-    // The value read back, or nullopt with "Failed to Deserialize Save Data" and the text in the
-    // log. Never throws.
+    // The value read back, or nullopt with "Failed to Deserialize Save Data" and the start of the
+    // text in the log (the text may be megabytes of the user's places; Load keeps it whole in a
+    // file aside). Never throws.
     template <class T> static std::optional<T> deserialize(const std::string& pString) {
         std::string error;
         if (auto value = photos::xmlDeserialize<T>(pString, &error)) return value;
-        engine::Log::info("Failed to Deserialize Save Data\n" + pString);
+        engine::Log::info("Failed to Deserialize Save Data\n" + engine::quoteForLog(pString));
         if (!pString.empty()) engine::Log::info("The saved data could not be read: " + error);
         return std::nullopt;
     }
@@ -92,9 +110,13 @@ private:
     static std::string _newUid();
     // Drops entries that are no records and logs uids that cannot name a file.
     static PhotoList _checkedList(PhotoList list);
+    // Logs the image files that no record names (left by a run whose save never reached the
+    // disk, or by a list that could not be read); they are kept, never deleted.
+    static void _logImagesWithoutRecord();
 
     static inline PhotoList _nearbyPhotos;
     static inline bool _nearbyInit = false;
     static inline int32_t _sessionID = 0;
     static inline int32_t _currentSession = 0;
+    static inline bool _saved = true;
 };

@@ -1,5 +1,6 @@
 #include "photos/XmlObjectSerializer.h"
 
+#include "engine/core/LogQuote.h"
 #include "photos/XmlValueText.h"
 
 namespace photos {
@@ -71,6 +72,11 @@ void XmlLayoutWriter::textElement(std::string_view name, std::string_view text) 
     _closeValue(name);
 }
 
+std::string XmlReadContext::tag(std::string_view name) {
+    // XML names hold no quotes or control characters; only their length needs a limit.
+    return name.size() <= engine::LOG_QUOTE_BYTES ? "<" + std::string(name) + ">" : "<" + engine::quoteForLog(name) + ">";
+}
+
 bool XmlReadContext::fail(std::string message) {
     if (_error.empty()) _error = std::move(message);
     return false;
@@ -92,7 +98,7 @@ bool elementText(pugi::xml_node element, std::string& scratch, std::string_view&
             case pugi::node_pcdata:
             case pugi::node_cdata: scratch += child.value(); break;
             case pugi::node_element:
-                return context.fail(std::string("<") + element.name() + "> holds an element where a value belongs");
+                return context.fail(XmlReadContext::tag(element.name()) + " holds an element where a value belongs");
             default: break;
         }
     }
@@ -107,7 +113,8 @@ bool readValue(pugi::xml_node element, T& out, XmlReadContext& context, const ch
     if (!elementText(element, scratch, text, context)) return false;
     const auto value = parse(text);
     if (!value) {
-        return context.fail("'" + std::string(text) + "' in <" + element.name() + "> is not a valid " + typeName);
+        return context.fail(engine::quoteForLog(text) + " in " + XmlReadContext::tag(element.name()) +
+                            " is not a valid " + typeName);
     }
     out = *value;
     return true;

@@ -62,10 +62,13 @@ private:
     bool _startOpen = false;
 };
 
-// Collects why a read failed; the first failure wins.
+// Collects why a read failed; the first failure wins. The reason goes into the log, so what it
+// quotes of the text is cut short (engine/core/LogQuote.h).
 class XmlReadContext {
 public:
     bool fail(std::string message);
+    // An element's name as "<name>", cut short when the text made it long.
+    static std::string tag(std::string_view name);
     const std::string& error() const { return _error; }
 
 private:
@@ -240,7 +243,7 @@ template <class T> std::optional<T> xmlDeserialize(std::string_view text, std::s
             const pugi::xml_node root = doc.document_element();
             const std::string expected = xml_detail::Root<T>::name();
             if (root.name() != expected || !xml_detail::inNoNamespace(root)) {
-                context.fail(std::string("<") + root.name() + "> was not expected; the root must be <" + expected + ">");
+                context.fail(XmlReadContext::tag(root.name()) + " was not expected; the root must be <" + expected + ">");
             } else {
                 T value{};
                 if (xml_detail::Root<T>::read(root, value, context)) return value;

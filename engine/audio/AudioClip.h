@@ -27,6 +27,7 @@ public:
     const std::vector<float>& samples() const { return _samples; }
     // Frees the samples (and the mixer's copy); a released clip has length 0 and plays nothing.
     void release();
+    bool released() const { return _released; }
 
     AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
     ~AudioClip();
@@ -36,6 +37,7 @@ private:
     int _sampleRate = 0;
     int _channels = 0;
     std::vector<float> _samples;
+    bool _released = false;
     // The mixer's buffer for this clip, made on first play.
     mutable unsigned _buffer = 0;
     friend class AudioMixer;

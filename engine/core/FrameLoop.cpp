@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 struct LoopState {
-    std::vector<std::function<void()>> systems[3];
+    std::vector<std::function<void()>> systems[4];
     std::vector<Component*> components;  // reused every frame
     float fixedAccumulator = 0;
 };
@@ -72,6 +72,7 @@ void FrameLoop::tick(float unscaledDelta) {
     forEachLive([](Component* c) {
         if (c->_started) c->lateUpdate();
     });
+    runSystems(FrameStage::AfterUpdate);
 
     runSystems(FrameStage::Render);
     RoutineScheduler::resumeEndOfFrame();

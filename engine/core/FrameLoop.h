@@ -2,7 +2,8 @@
 // One frame of the app, in this order: (the host has pumped its events into the input state)
 // main-thread tasks; physics steps at the fixed rate (fixedUpdate); onStart of newly active
 // components and update of every active component in scene order; frame routines; lateUpdate;
-// render; end-of-frame routines; destruction of the objects destroyed during the frame.
+// engine systems that follow the frame's updates (the audio mixer); render; end-of-frame
+// routines; destruction of the objects destroyed during the frame.
 #include <functional>
 
 namespace engine {
@@ -11,6 +12,7 @@ enum class FrameStage {
     BeforeUpdate,  // engine systems that turn input into events (UI clicks)
     FixedStep,     // physics, once per fixed step
     Render,        // cameras and canvases
+    AfterUpdate,   // after lateUpdate, before rendering: the audio mixer renders the frame's samples
 };
 
 class FrameLoop {

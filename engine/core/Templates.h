@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -36,6 +37,11 @@ public:
     // The parsed template, cached by path; nullptr (and a log line) when missing or malformed.
     static std::shared_ptr<const nlohmann::json> load(const std::string& path);
     static std::string filePath(const std::string& path);
+
+    // How a template file is named outside the resources folder, where a name alone does not say
+    // what a file holds: an asset bundle stores the template "Prefabs/Cube" as the entry
+    // "Prefabs/Cube.template.json" (below its assets folder).
+    static constexpr std::string_view fileExtension = ".template.json";
 };
 
 }  // namespace engine

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <variant>
 
 #include "engine/core/Log.h"
@@ -43,6 +47,35 @@ bool exec(sqlite3* db, const char* sql) {
     return false;
 }
 
+template <class T> std::optional<T> exactNumber(std::string_view text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A row's value as its kind says, unless what the row holds is text that is no number of that
+// kind: then the text itself, so that nothing the store holds is ever read as 0 and written
+// back over (a value another program or an older version stored with the wrong kind).
+Value rowValue(sqlite3_stmt* stmt) {
+    const int kind = sqlite3_column_int(stmt, 1);
+    const int type = sqlite3_column_type(stmt, 2);
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    const std::string text = raw ? std::string(raw, static_cast<size_t>(sqlite3_column_bytes(stmt, 2))) : std::string();
+    const bool textual = type == SQLITE_TEXT || type == SQLITE_BLOB;
+    if (kind == KIND_INT) {
+        if (!textual) return sqlite3_column_int(stmt, 2);
+        if (auto number = exactNumber<int>(text)) return *number;
+        return text;
+    }
+    if (kind == KIND_FLOAT) {
+        if (!textual) return static_cast<float>(sqlite3_column_double(stmt, 2));
+        if (auto number = exactNumber<float>(text)) return *number;
+        return text;
+    }
+    return text;
+}
+
 void readAll(Store& s) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) {
@@ -52,15 +85,7 @@ void readAll(Store& s) {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         if (!key) continue;
-        switch (sqlite3_column_int(stmt, 1)) {
-            case KIND_INT: s.values[key] = sqlite3_column_int(stmt, 2); break;
-            case KIND_FLOAT: s.values[key] = static_cast<float>(sqlite3_column_double(stmt, 2)); break;
-            default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-                const int bytes = sqlite3_column_bytes(stmt, 2);
-                s.values[key] = text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
-            }
-        }
+        s.values[key] = rowValue(stmt);
     }
     sqlite3_finalize(stmt);
 }
@@ -156,6 +181,21 @@ std::string PreferenceStore::getString(const std::string& key, const std::string
     return read<std::string>(key).value_or(fallback);
 }
 bool PreferenceStore::hasKey(const std::string& key) { return opened().values.count(key) > 0; }
+
+std::optional<std::string> PreferenceStore::storedText(const std::string& key) {
+    Store& s = opened();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return std::nullopt;
+    if (auto* text = std::get_if<std::string>(&it->second)) return *text;
+    char digits[32];
+    const auto written = std::visit(
+        [&](const auto& v) -> std::to_chars_result {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) return {digits, std::errc()};
+            else return std::to_chars(digits, digits + sizeof digits, v);
+        },
+        it->second);
+    return std::string(digits, written.ptr);
+}
 
 void PreferenceStore::deleteKey(const std::string& key) {
     Store& s = opened();

@@ -2,6 +2,8 @@
 // a save leaves the previous or the new state, never a mix.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,4 +118,38 @@ TEST(PreferenceStore, DeleteAllClearsTheStoreOnSave) {
     PreferenceStore::filePath(file);
     EXPECT_FALSE(PreferenceStore::hasKey("a"));
     EXPECT_EQ(PreferenceStore::getInt("b"), 2);
+}
+
+// Rows written by another program or an older version may hold text under a number kind. The
+// store reads what the row holds: text that is no number of that kind stays text, never 0.
+TEST(PreferenceStore, ARowWhoseKindDoesNotFitItsValueReadsAsWhatItHolds) {
+    testing_support::TempDir dir;
+    const std::string file = dir.file("p.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+                           "INSERT INTO prefs VALUES ('list', 0, '<ArrayOfPhotoData />');"
+                           "INSERT INTO prefs VALUES ('note', 1, 'not a float');"
+                           "INSERT INTO prefs VALUES ('twelve', 0, '12');"
+                           "INSERT INTO prefs VALUES ('half', 1, '0.5');"
+                           "INSERT INTO prefs VALUES ('count', 0, 7);"
+                           "INSERT INTO prefs VALUES ('ratio', 1, 0.25);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    PreferenceStore::filePath(file);
+    EXPECT_EQ(PreferenceStore::getString("list"), "<ArrayOfPhotoData />");
+    EXPECT_EQ(PreferenceStore::getInt("list", -1), -1);
+    EXPECT_EQ(PreferenceStore::getString("note"), "not a float");
+    EXPECT_EQ(PreferenceStore::getInt("twelve"), 12);
+    EXPECT_FLOAT_EQ(PreferenceStore::getFloat("half"), 0.5f);
+    EXPECT_EQ(PreferenceStore::getInt("count"), 7);
+
+    // Whatever its kind, a value can be had as text, to be kept aside.
+    EXPECT_EQ(PreferenceStore::storedText("list"), "<ArrayOfPhotoData />");
+    EXPECT_EQ(PreferenceStore::storedText("count"), "7");
+    EXPECT_EQ(PreferenceStore::storedText("ratio"), "0.25");
+    EXPECT_EQ(PreferenceStore::storedText("absent"), std::nullopt);
 }

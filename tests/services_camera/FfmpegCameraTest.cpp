@@ -135,6 +135,10 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
     testing_support::TempDir dir;
     dir.write("not-a-video.mp4", "these bytes are no video at all");
     dir.write("empty.png", "");
+    // A small file of a picture too big to decode: one grey picture of 42 million pixels.
+    const std::string huge = dir.file("huge.png");
+    const std::string makeHuge = "ffmpeg -v quiet -y -f lavfi -i color=c=gray:size=7000x6000 -frames:v 1 -pix_fmt gray " + huge;
+    ASSERT_EQ(std::system(makeHuge.c_str()), 0) << makeHuge;
     struct Case {
         std::string setting;
         std::string logged;
@@ -145,6 +149,7 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         {dir.file("empty.png"), "cannot open file " + dir.file("empty.png")},
         {std::string(ORMALINE_TEST_DATA) + "/truncated.jpg", "truncated.jpg"},
         {"/dev/video-that-is-not-there", "cannot open device /dev/video-that-is-not-there"},
+        {huge, "cannot open file " + huge + ": the size of its pictures cannot be read within the budget of 40000000 pixels"},
     };
     for (const Case& c : cases) {
         auto capture = engine::CaptureLogSink::attach();

@@ -56,6 +56,75 @@ TEST(NmeaTrack, ErrorEstimatesWinOverDilutionAndMidnightMovesTimeOn) {
     EXPECT_DOUBLE_EQ(track[2].fix.altitude, 10.0) << "no altitude: the previous one holds";
 }
 
+// A dilution or an error estimate that no receiver could mean (negative, or too big for any
+// accuracy) gives the fix no accuracy of its own: it says the unknown one, as a fix without the
+// field does, and never a negative or infinite number of metres.
+TEST(NmeaTrack, ImpossibleDilutionsAndErrorsGiveTheUnknownAccuracy) {
+    struct Case {
+        std::string hdop, gstErrors;
+        float accuracy;
+    };
+    const Case cases[] = {
+        {"-5.0", "", 10.0f},
+        {"1e300", "", 10.0f},
+        {"1e38", "", 10.0f},  // finite as a double, not once multiplied and made a float
+        {"", "", 10.0f},
+        {"3.0", "-3.0,4.0", 15.0f},  // the impossible estimate is dropped, the dilution counts
+        {"3.0", "1e300,1e300", 15.0f},
+        {"3.0", "3.0,4.0", 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hdop + " / " + c.gstErrors);
+        std::string log = nmeaSentence("GPGGA,120000.00,0100.0000,N,00200.0000,E,1,08," + c.hdop + ",10.0,M,47.0,M,,");
+        if (!c.gstErrors.empty()) log += nmeaSentence("GPGST,120000.00,1.0,2.0,1.0,0.0," + c.gstErrors + ",5.0");
+        RecordedTrack track = parseNmeaTrack(log);
+        ASSERT_EQ(track.size(), 1u);
+        EXPECT_FLOAT_EQ(track[0].fix.horizontalAccuracy, c.accuracy);
+    }
+}
+
+// Time fields are digits: a sign or an exponent would put a fix at another time, and the
+// track's times would run backwards.
+TEST(NmeaTrack, TimeFieldsWithSignsOrExponentsAreNoTimes) {
+    for (const std::string bad : {"0000-1e300", "00000-1", "0000+1", "00001e", "12000.5e3", "120000.-5", "12:000"}) {
+        SCOPED_TRACE(bad);
+        const std::string log = nmeaFix(10, 1.0, 2.0) +
+                                nmeaSentence("GPGGA," + bad + ",0300.0000,N,00300.0000,E,1,08,0.9,10.0,M,47.0,M,,") +
+                                nmeaFix(12, 4.0, 5.0);
+        RecordedTrack track = parseNmeaTrack(log);
+        ASSERT_EQ(track.size(), 2u);
+        EXPECT_NEAR(track[1].fix.latitude, 4.0, 1e-6) << "the valid point after it is kept";
+        EXPECT_DOUBLE_EQ(track[0].offsetSeconds, 0.0);
+        EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 2.0);
+    }
+    RecordedTrack fraction = parseNmeaTrack(nmeaFix(10, 1.0, 2.0) + nmeaSentence("GPRMC,000011.5,A,0100.0000,N,00200.0000,E,0,0,010124,,,A"));
+    ASSERT_EQ(fraction.size(), 2u);
+    EXPECT_DOUBLE_EQ(fraction[1].offsetSeconds, 1.5);
+}
+
+// A line far longer than any sentence is skipped whole, without being split into fields.
+TEST(NmeaTrack, LinesLongerThanAnySentenceAreSkipped) {
+    const std::string padded = nmeaSentence("GPGGA,000011.00,0300.0000,N,00300.0000,E,1,08,0.9,10.0,M,47.0,M,," +
+                                            std::string(400, ','));
+    const std::string commas = "$" + std::string(20 * 1024 * 1024, ',') + "\n";
+    RecordedTrack track = parseNmeaTrack(nmeaFix(10, 1.0, 2.0) + padded + commas + nmeaFix(12, 4.0, 5.0));
+    ASSERT_EQ(track.size(), 2u);
+    EXPECT_NEAR(track[1].fix.latitude, 4.0, 1e-6);
+}
+
+TEST(GpxTrack, ImpossibleDilutionsGiveTheUnknownAccuracy) {
+    std::string error;
+    RecordedTrack track = parseGpxTrack(R"(<gpx><trk><trkseg>
+        <trkpt lat="1" lon="2"><hdop>-5</hdop></trkpt>
+        <trkpt lat="1" lon="2"><hdop>1e300</hdop></trkpt>
+        <trkpt lat="1" lon="2"><hdop>1e38</hdop></trkpt>
+        <trkpt lat="1" lon="2"><hdop>1.5</hdop></trkpt>
+    </trkseg></trk></gpx>)", error);
+    ASSERT_EQ(track.size(), 4u) << error;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(track[i].fix.horizontalAccuracy, 10.0f) << i;
+    EXPECT_FLOAT_EQ(track[3].fix.horizontalAccuracy, 7.5f);
+}
+
 TEST(GpxTrack, ReadsTrackPointsWithTimesZonesAndDilution) {
     const char* gpx = R"(<?xml version="1.0"?>
 <gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">

@@ -2,8 +2,13 @@
 // a tile server (through a scripted HTTP client) with its on-disk cache, and no source at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <ios>
 #include <optional>
 #include <thread>
 
@@ -12,10 +17,12 @@
 #include "engine/core/Settings.h"
 #include "services/Services.h"
 #include "services/http/fake/FakeHttpClient.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/NoTileSource.h"
+#include "services/map/linux/TileImages.h"
 #include "services/map/linux/TileSourceBackend.h"
+#include "services/map/linux/TileWorker.h"
 #include "services/map/linux/UrlTileSource.h"
 #include "support/Frames.h"
 #include "support/TempDir.h"
@@ -126,6 +133,54 @@ TEST(DirectoryTileSource, ReadsZoomXYPngFilesAndTheZoomRangeOfItsFolders) {
     EXPECT_EQ(centreColour(found), GREEN);
     EXPECT_FALSE(fetchTile(source, {4, 7, 6}).image);
     EXPECT_FALSE(fetchTile(source, {2, 0, 0}).image);
+}
+
+// Whatever sits under a tile's name, the answer comes, the app goes on and exit does not wait:
+// a folder, a FIFO nobody writes to, a device that never ends, a file far too big for a tile.
+TEST(DirectoryTileSource, AnythingButATileFileIsRefusedWithoutReadingIt) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("tiles/3/1/2.png"));
+    std::filesystem::create_directories(dir.file("tiles/3/1"));
+    ASSERT_EQ(mkfifo(dir.file("tiles/3/1/3.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("tiles/3/1/4.png"));
+    {
+        std::ofstream huge(dir.file("tiles/3/1/5.png"), std::ios::binary);
+        huge.seekp(static_cast<std::streamoff>(MAX_TILE_FILE_BYTES));  // sparse: no disk taken
+        huge.put('\0');
+    }
+    const auto png = testing_support::pngOf(BLUE);
+    dir.write("tiles/3/1/6.png", std::string(png.begin(), png.end()));
+
+    auto log = engine::CaptureLogSink::attach();
+    {
+        DirectoryTileSource source(dir.file("tiles"));
+        for (int y : {2, 3, 4, 5}) EXPECT_FALSE(fetchTile(source, {3, 1, y}).image) << y;
+        EXPECT_TRUE(log->contains("2.png cannot be used: it is a folder"));
+        EXPECT_TRUE(log->contains("3.png cannot be used: it is not a regular file"));
+        EXPECT_TRUE(log->contains("4.png cannot be used: it is not a regular file"));
+        EXPECT_TRUE(log->contains("5.png cannot be used: the file is"));
+        Answer good = fetchTile(source, {3, 1, 6});
+        ASSERT_TRUE(good.image) << "the worker goes on after the refusals";
+        EXPECT_EQ(centreColour(good), BLUE);
+        EXPECT_FALSE(fetchTile(source, {3, 1, 7}).image);
+        EXPECT_FALSE(log->contains("7.png")) << "a tile that is not there is no news";
+    }  // the source and its worker go here; a blocked read would hold this up for ever
+    engine::Log::removeSink(log);
+}
+
+TEST(TileWorker, AJobThatThrowsIsLoggedAndTheNextOneRuns) {
+    auto log = engine::CaptureLogSink::attach();
+    std::atomic<bool> ran{false};
+    {
+        TileWorker worker;
+        worker.run([] { throw std::ios_base::failure("basic_filebuf::underflow error reading the file"); });
+        worker.run([&] { ran = true; });
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!ran && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(log->contains("A map tile job failed: basic_filebuf::underflow"));
+    engine::Log::removeSink(log);
 }
 
 class UrlTileSourceTest : public ::testing::Test {

@@ -1,6 +1,10 @@
 #include "services/camera/linux/FeedDecoder.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/render/ImageCodec.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,6 +31,16 @@ void registerDevices() {
         av_log_set_level(AV_LOG_FATAL);
     });
 }
+
+// A camera picture may be as big as a picture the image codec decodes, no bigger: FFmpeg would
+// otherwise allocate whatever a file's header claims, several times over.
+const size_t PIXEL_BUDGET = engine::DecodeOptions{}.pixelBudget;
+
+bool overBudget(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > PIXEL_BUDGET;
+}
+
+std::string budgetText() { return std::to_string(PIXEL_BUDGET) + " pixels"; }
 
 }  // namespace
 
@@ -58,6 +72,11 @@ struct FeedDecoder::Impl {
 
     bool convert(DecodedFrame& frame, std::string& error) {
         const int w = picture->width, h = picture->height;
+        if (w <= 0 || h <= 0 || overBudget(w, h)) {
+            error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " is over the budget of " +
+                    budgetText();
+            return false;
+        }
         scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(picture->format), w, h,
                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) {
@@ -123,7 +142,12 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
         d.format = nullptr;  // freed by avformat_open_input on failure
         return false;
     }
-    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) {
+    // Finding the stream's parameters may decode a picture: it is held to the budget too.
+    std::vector<AVDictionary*> probeOptions(d.format->nb_streams, nullptr);
+    for (AVDictionary*& o : probeOptions) av_dict_set_int(&o, "max_pixels", static_cast<int64_t>(PIXEL_BUDGET), 0);
+    rc = avformat_find_stream_info(d.format, probeOptions.empty() ? nullptr : probeOptions.data());
+    for (AVDictionary*& o : probeOptions) av_dict_free(&o);
+    if (rc < 0) {
         error = "cannot read the stream: " + errorText(rc);
         close();
         return false;
@@ -135,8 +159,22 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
         close();
         return false;
     }
+    const AVCodecParameters* parameters = d.format->streams[d.stream]->codecpar;
+    if (overBudget(parameters->width, parameters->height)) {
+        error = "its pictures are " + std::to_string(parameters->width) + " x " + std::to_string(parameters->height) +
+                ", over the budget of " + budgetText();
+        close();
+        return false;
+    }
+    // A size that could not be found within the budget is a picture too big to decode.
+    if (parameters->width <= 0 || parameters->height <= 0) {
+        error = "the size of its pictures cannot be read within the budget of " + budgetText();
+        close();
+        return false;
+    }
     d.codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar);
+    avcodec_parameters_to_context(d.codec, parameters);
+    d.codec->max_pixels = static_cast<int64_t>(PIXEL_BUDGET);  // a stream that grows later stays held
     d.codec->thread_count = 2;
     if ((rc = avcodec_open2(d.codec, decoder, nullptr)) < 0) {
         error = "cannot open its decoder: " + errorText(rc);

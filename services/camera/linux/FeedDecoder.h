@@ -1,6 +1,8 @@
 #pragma once
 // Opens a camera source with FFmpeg and decodes its pictures into RGBA pixels laid out like a
-// texture's (rows bottom-up). Used on the camera's worker thread only.
+// texture's (rows bottom-up). Pictures are held to the image codec's pixel budget: a source whose
+// pictures are bigger is refused when it opens, before anything of that size is allocated. Used
+// on the camera's worker thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>

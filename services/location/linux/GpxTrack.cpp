@@ -73,8 +73,13 @@ void appendPoints(const pugi::xml_node& parent, const char* pointName, RecordedT
         point.fix.latitude = *lat;
         point.fix.longitude = *lon;
         if (auto ele = number(pt.child_value("ele"))) point.fix.altitude = *ele;
-        auto hdop = number(pt.child_value("hdop"));
-        point.fix.horizontalAccuracy = hdop ? static_cast<float>(*hdop * RANGE_ERROR_M) : UNKNOWN_ACCURACY_M;
+        // A dilution that is negative or too big for a float is none: the point has no accuracy
+        // of its own and says the unknown one, as a point without <hdop> does.
+        point.fix.horizontalAccuracy = UNKNOWN_ACCURACY_M;
+        if (auto hdop = number(pt.child_value("hdop")); hdop && *hdop >= 0) {
+            const float metres = static_cast<float>(*hdop * RANGE_ERROR_M);
+            if (std::isfinite(metres)) point.fix.horizontalAccuracy = metres;
+        }
         const double previous = track.empty() ? 0 : track.back().offsetSeconds;
         if (auto time = isoSeconds(pt.child_value("time"))) {
             if (!firstTime) firstTime = *time - (track.empty() ? 0 : previous + SPACING_WITHOUT_TIME_S);

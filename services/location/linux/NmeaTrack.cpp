@@ -16,6 +16,9 @@ namespace {
 // a few metres is typical for consumer receivers.
 constexpr double RANGE_ERROR_M = 5.0;
 constexpr float UNKNOWN_ACCURACY_M = 10.0f;
+// The standard allows 82 characters a sentence; receivers' own sentences run a little longer.
+// A longer line is no sentence and is not even split into fields.
+constexpr size_t MAX_LINE_CHARS = 256;
 
 std::vector<std::string_view> splitFields(std::string_view body) {
     std::vector<std::string_view> fields;
@@ -51,9 +54,15 @@ std::optional<double> coordinate(std::string_view text, std::string_view hemisph
     return value;
 }
 
-// Seconds since midnight from "hhmmss[.ss]".
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Seconds since midnight from "hhmmss[.ss]": digits only, so no sign or exponent can move a
+// fix to another time.
 std::optional<double> timeOfDay(std::string_view text) {
-    if (text.size() < 6) return std::nullopt;
+    if (text.size() < 6 || !allDigits(text.substr(0, 6))) return std::nullopt;
+    if (text.size() > 6 && (text[6] != '.' || (text.size() > 7 && !allDigits(text.substr(7))))) return std::nullopt;
     auto h = number(text.substr(0, 2)), m = number(text.substr(2, 2)), s = number(text.substr(4));
     if (!h || !m || !s || *h >= 24 || *m >= 60 || *s >= 61) return std::nullopt;
     return *h * 3600 + *m * 60 + *s;
@@ -141,12 +150,17 @@ private:
         point.fix.longitude = *e.longitude;
         if (e.altitude) point.fix.altitude = *e.altitude;
         else if (!_track.empty()) point.fix.altitude = _track.back().fix.altitude;
-        if (e.errorLat && e.errorLon)
-            point.fix.horizontalAccuracy = static_cast<float>(std::hypot(*e.errorLat, *e.errorLon));
-        else if (e.hdop)
-            point.fix.horizontalAccuracy = static_cast<float>(*e.hdop * RANGE_ERROR_M);
-        else
-            point.fix.horizontalAccuracy = UNKNOWN_ACCURACY_M;
+        // An estimate that is negative or beyond any float is none: the fix then has no
+        // accuracy of its own and says the unknown one, as for a sentence without the field.
+        const auto metres = [](double value) {
+            const float m = static_cast<float>(value);
+            return std::isfinite(m) && m >= 0 ? std::optional<float>(m) : std::nullopt;
+        };
+        std::optional<float> accuracy;
+        if (e.errorLat && e.errorLon && *e.errorLat >= 0 && *e.errorLon >= 0)
+            accuracy = metres(std::hypot(*e.errorLat, *e.errorLon));
+        if (!accuracy && e.hdop) accuracy = metres(*e.hdop * RANGE_ERROR_M);
+        point.fix.horizontalAccuracy = accuracy.value_or(UNKNOWN_ACCURACY_M);
         // Times are of the day only: a time earlier than the previous one is the next day.
         double seconds = e.seconds + _dayOffset;
         if (_haveLast && seconds < _lastSeconds) {
@@ -175,6 +189,7 @@ RecordedTrack parseNmeaTrack(std::string_view text) {
         size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
+        if (line.size() > MAX_LINE_CHARS) continue;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
         size_t dollar = line.find('$');
         if (dollar == std::string_view::npos) continue;

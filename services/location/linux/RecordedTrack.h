@@ -17,7 +17,9 @@ struct TrackPoint {
 using RecordedTrack = std::vector<TrackPoint>;
 
 // Fixes from GGA, RMC and GST sentences of any talker, one per reported time. Sentences with a
-// wrong checksum and positions the receiver marked invalid are skipped.
+// wrong checksum or a time that is not digits, lines longer than a sentence can be and positions
+// the receiver marked invalid are skipped. A dilution or error estimate that no receiver could
+// mean (negative, or too big for a float) leaves the fix with the unknown accuracy.
 RecordedTrack parseNmeaTrack(std::string_view text);
 // Points of every track segment (and route, when there is no track), in file order.
 RecordedTrack parseGpxTrack(std::string_view text, std::string& error);

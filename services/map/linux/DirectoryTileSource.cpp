@@ -1,8 +1,7 @@
 #include "services/map/linux/DirectoryTileSource.h"
 
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -47,11 +46,17 @@ void DirectoryTileSource::requestTile(const TileId& tile, TileAnswer answered) {
     }
     _worker->run([path = tilePath(tile), answered = std::move(answered)]() mutable {
         std::shared_ptr<engine::Texture> image;
-        std::ifstream file(path, std::ios::binary);
-        if (file) {
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            image = decodeTileImage(bytes);
+        std::vector<uint8_t> bytes;
+        std::string why;
+        // A missing tile is the normal case at the edge of what was downloaded; anything else
+        // under a tile's name is worth a line.
+        try {
+            if (readTileFile(path, bytes, why)) image = decodeTileImage(bytes);
+            else if (!why.empty()) engine::Log::error("Map tile " + path + " cannot be used: " + why);
+        } catch (const std::exception& e) {
+            engine::Log::error("Map tile " + path + " cannot be used: " + e.what());
         }
+        // Always answered, so the map never waits on a tile that failed.
         engine::MainThread::post([answered = std::move(answered), image = std::move(image)] { answered(image); });
     });
 }

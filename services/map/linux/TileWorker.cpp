@@ -1,5 +1,10 @@
 #include "services/map/linux/TileWorker.h"
 
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+
 namespace services {
 
 TileWorker::TileWorker() : _thread([this] { loop(); }) {}
@@ -31,7 +36,15 @@ void TileWorker::loop() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        job();
+        // A job that fails costs its tile, never the worker or the app (an exception leaving
+        // the thread would end the process).
+        try {
+            job();
+        } catch (const std::exception& e) {
+            engine::Log::error(std::string("A map tile job failed: ") + e.what());
+        } catch (...) {
+            engine::Log::error("A map tile job failed");
+        }
     }
 }
 

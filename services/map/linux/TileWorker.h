@@ -1,7 +1,8 @@
 #pragma once
 // One background thread for the slow part of serving tiles (file and database reads, image
 // decoding, cache writes), so the frame loop never waits on them. Jobs run in the order given;
-// jobs still queued when the worker goes are dropped.
+// jobs still queued when the worker goes are dropped. A job that throws is logged and the next
+// one runs; jobs that must answer someone catch their own failures and answer anyway.
 #include <condition_variable>
 #include <deque>
 #include <functional>

@@ -49,7 +49,11 @@ Cached cacheState(const std::string& path) {
 
 std::shared_ptr<engine::Texture> readCached(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!engine::readFileBytes(path, bytes)) return nullptr;
+    std::string why;
+    if (!readTileFile(path, bytes, why)) {
+        if (!why.empty()) engine::Log::error("Cached map tile " + path + " cannot be used: " + why);
+        return nullptr;
+    }
     return decodeTileImage(bytes);
 }
 

@@ -1,0 +1,65 @@
+#include "engine/core/LogQuote.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[at], or 0 when the bytes there are none.
+size_t utf8Length(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    unsigned lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, lowest = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, lowest = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, lowest = 0x10000;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    unsigned point = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        point = (point << 6) | (byte(at + i) & 0x3F);
+    }
+    if (point < lowest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+    return length;
+}
+
+void appendHex(std::string& out, unsigned char byte) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += hex;
+}
+
+}  // namespace
+
+std::string quoteForLog(std::string_view text, size_t maxBytes) {
+    std::string out = "\"";
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const size_t length = c < 0x80 ? 1 : utf8Length(text, at);
+        // What is shown is counted in bytes of the text, so the cut is the same whatever escaping.
+        if (at + (length ? length : 1) > maxBytes) break;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F || length == 0) {
+            appendHex(out, c);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length ? length : 1;
+    }
+    out += '"';
+    if (at < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Text from outside the program (saved data, files, answers of servers) in a log line: quoted,
+// cut to a short prefix and escaped, so one line never carries a whole file (or the places in
+// it) and never breaks into lines of its own. Where the whole text matters it is kept elsewhere
+// (a file beside the data), and the log line says where.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Bytes of outside text a log line shows.
+constexpr size_t LOG_QUOTE_BYTES = 80;
+
+// "text" in double quotes, with quotes, backslashes, control characters and bytes that are no
+// UTF-8 escaped (\", \\, \n, \x01). Longer text is cut at a character boundary and followed by
+// "... (N bytes)" with its whole length.
+std::string quoteForLog(std::string_view text, size_t maxBytes = LOG_QUOTE_BYTES);
+
+}  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -130,6 +131,22 @@ std::string switchGivenAValue(int argc, char** argv) {
     return {};
 }
 
+// A switch's variable is on or off; CLI11 would otherwise take anything else for a count.
+std::string switchVariableNotOnOrOff() {
+    static const char* const words[] = {"", "1", "0", "true", "false", "yes", "no", "on", "off"};
+    for (const Flag& f : flags()) {
+        if (f.argument) continue;
+        const std::string name = environmentName(f.name);
+        const char* value = std::getenv(name.c_str());
+        if (!value) continue;
+        std::string lower = value;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::find(std::begin(words), std::end(words), lower) == std::end(words))
+            return name + " is a switch: 1 or 0 (or true/false, yes/no, on/off), not '" + value + "'";
+    }
+    return {};
+}
+
 bool onCommandLine(int argc, char** argv, const std::string& name) {
     const std::string option = "--" + name;
     for (int i = 1; i < argc; ++i) {
@@ -157,6 +174,7 @@ std::string helpText() {
 
 FlagsOutcome parseFlags(int argc, char** argv) {
     if (std::string problem = switchGivenAValue(argc, argv); !problem.empty()) return {false, 2, problem};
+    if (std::string problem = switchVariableNotOnOrOff(); !problem.empty()) return {false, 2, problem};
     Values values;
     auto app = makeApp(values);
     try {
@@ -176,6 +194,9 @@ FlagsOutcome parseFlags(int argc, char** argv) {
             if (!onCommandLine(argc, argv, name)) reason += " (from " + environmentName(name) + ")";
         }
         return {false, 2, reason};
+    } catch (const std::exception& e) {
+        // CLI11 converts some values with the standard library, which throws on its own.
+        return {false, 2, std::string("the command line cannot be read: ") + e.what()};
     }
 
     const auto& table = flags();

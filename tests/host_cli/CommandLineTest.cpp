@@ -146,6 +146,12 @@ TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
     EXPECT_NE(badEnv.output.find("--frames wants a whole number from 1 up, not 'lots' (from ORMALINE_FRAMES)"),
               std::string::npos)
         << badEnv.output;
+
+    Outcome badSwitch = host_test::run({"--frames", "1"}, {{"ORMALINE_HEADLESS", "maybe"}}, dir.file("out5.txt"));
+    EXPECT_EQ(badSwitch.exitCode, 2);
+    EXPECT_NE(badSwitch.output.find("ORMALINE_HEADLESS is a switch: 1 or 0 (or true/false, yes/no, on/off), not 'maybe'"),
+              std::string::npos)
+        << badSwitch.output;
 }
 
 TEST_F(CommandLine, TheTokenComesFromOnePlaceAndIsNeverShown) {

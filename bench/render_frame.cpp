@@ -2,6 +2,8 @@
 //
 // BM_Frame200Quads: a frame of 1080 x 1920 with 200 textured two-sided quads (CPU time of the
 // frame loop's render stage, with the GPU work finished inside the timing).
+// BM_Frame60WidgetCanvas: the same frame with a canvas of 60 widgets instead, laid out like a
+// busy screen of the app: images plain, nine-sliced and filled, raw images and text labels.
 // BM_PngEncode/ours vs BM_PngEncode/libpngDefaults: a capture encoded with the default encoder and
 // with libpng's default settings; the "bytes" counter is the file size.
 // BM_PngEncodeRatios reports both ratios (time and size, ours / libpng's) in one place.
@@ -23,6 +25,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextureAssets.h"
 #include "engine/storage/DataFolders.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine_ui/UiBuilders.h"
 
 namespace {
 
@@ -39,6 +46,22 @@ void frame() {
     glFinish();
 }
 
+// The two frames share a scene; each case shows only its own objects.
+struct Field {
+    std::vector<SceneObject*> quads;
+    SceneObject* canvas = nullptr;
+};
+
+Field& field() {
+    static Field f;
+    return f;
+}
+
+void show(bool quads, bool canvas) {
+    for (auto* quad : field().quads) quad->setActive(quads);
+    if (field().canvas) field().canvas->setActive(canvas);
+}
+
 void buildQuadField() {
     static bool built = false;
     if (built) return;
@@ -49,6 +72,7 @@ void buildQuadField() {
     auto texture = TextureAssets::uvGrid(256);
     for (int i = 0; i < 200; ++i) {
         auto* quad = SceneObject::create("Quad " + std::to_string(i));
+        field().quads.push_back(quad);
         auto* r = quad->addComponent<MeshRenderer>();
         r->mesh(MeshKind::TwoSidedQuad);
         r->material()->mainTexture(texture);
@@ -57,9 +81,54 @@ void buildQuadField() {
     }
 }
 
+// Sixty widgets in a grid of 6 × 10 cells: per row two plain images, a nine-sliced and a filled
+// image, a raw image with a picture and a text label.
+void buildWidgetCanvas() {
+    if (field().canvas) return;
+    buildQuadField();  // the camera
+    Canvas* canvas = ui_test::makeCanvas({1080, 1920}, 0.5f, "Widget Canvas");
+    field().canvas = &canvas->sceneObject();
+    auto grid = TextureAssets::uvGrid(64);
+    auto badge = SpriteLoader::fromTexture(TextureAssets::uvGrid(32), "badge");
+    badge->border = {8, 8, 8, 8};
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 6; ++column) {
+            const ui_test::Placement cell{{0, 1}, {0, 1}, {40.0f + column * 170.0f, -60.0f - row * 180.0f}, {160, 160}, {0, 1}};
+            UiRect* rect = ui_test::makeRect(canvas, "widget " + std::to_string(row * 6 + column), cell);
+            SceneObject& o = rect->sceneObject();
+            const glm::vec4 colour{0.2f + 0.08f * column, 0.5f, 1.0f - 0.08f * row, 0.9f};
+            switch (column) {
+                case 0:
+                case 1: o.addComponent<Image>()->color(colour); break;
+                case 2: {
+                    auto* sliced = o.addComponent<Image>();
+                    sliced->sprite(badge);
+                    sliced->type(Image::Type::Sliced);
+                    break;
+                }
+                case 3: {
+                    auto* filled = o.addComponent<Image>();
+                    filled->color(colour);
+                    filled->type(Image::Type::Filled);
+                    filled->fillAmount(0.1f * static_cast<float>(row));
+                    break;
+                }
+                case 4: o.addComponent<RawImage>()->texture(grid); break;
+                default: {
+                    auto* label = o.addComponent<TextLabel>();
+                    label->text("Photo " + std::to_string(row + 1) + "\n12 m away");
+                    label->fontSize(32);
+                    label->alignment(TextAnchor::MiddleCenter);
+                    break;
+                }
+            }
+        }
+}
+
 void BM_Frame200Quads(benchmark::State& state) {
     gpu();
     buildQuadField();
+    show(true, false);
     frame();
     for (auto _ : state) frame();
     state.counters["quads"] = 200;
@@ -67,6 +136,17 @@ void BM_Frame200Quads(benchmark::State& state) {
 BENCHMARK(BM_Frame200Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same with the CPU time of every thread, the software rasteriser's included.
 BENCHMARK(BM_Frame200Quads)->Name("BM_Frame200Quads_allThreads")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_Frame60WidgetCanvas(benchmark::State& state) {
+    gpu();
+    buildWidgetCanvas();
+    show(false, true);
+    frame();
+    for (auto _ : state) frame();
+    state.counters["widgets"] = 60;
+}
+BENCHMARK(BM_Frame60WidgetCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame60WidgetCanvas)->Name("BM_Frame60WidgetCanvas_allThreads")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Two 1080 x 1920 captures, read back like a screenshot: the built-in test scene as the headless
 // host shows it (flat colours, gradients: the easy case), and the same scene over a photo as the

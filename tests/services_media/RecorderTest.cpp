@@ -1,10 +1,14 @@
 // The MP4 recorder, checked the way a player reads its files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <numbers>
+#include <sstream>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -304,6 +308,47 @@ TEST(Mp4Recorder, ARecorderDroppedBeforeFinishingIsDiscarded) {
     testing_support::runFramesFor(0.05);
     EXPECT_EQ(finished.calls, 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// Niceness of each thread of this process, by thread id.
+std::map<std::string, int> threadNiceness() {
+    std::map<std::string, int> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the command name in parentheses: state is field 3, nice field 19.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {}
+        if (!field.empty()) out[task.path().filename().string()] = std::stoi(field);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The frame loop comes first: every thread a recording starts (its worker, the encoder's, the
+// conversion's) runs at a lower priority than the thread that made the recorder, so encoding
+// catches up in the loop's idle time instead of delaying its frames.
+TEST(Mp4Recorder, EveryThreadOfARecordingYieldsToTheFrameLoop) {
+    const auto before = threadNiceness();
+    const int loop = before.at(std::to_string(::gettid()));
+    Finished finished;
+    auto recorder = recorderFor(640, 480, finished);
+    commitFrames(*recorder, 640, 480, 3, 1'000'000'000LL / 30);
+    std::map<std::string, int> started;
+    for (int tries = 0; tries < 200 && started.size() < 3; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started.clear();
+        for (const auto& [tid, nice] : threadNiceness())
+            if (!before.contains(tid)) started[tid] = nice;
+    }
+    ASSERT_GE(started.size(), 3u) << "the worker, the encoder's thread and x264's";
+    for (const auto& [tid, nice] : started) EXPECT_GT(nice, loop) << "thread " << tid;
+    EXPECT_EQ(threadNiceness().at(std::to_string(::gettid())), loop) << "the frame loop keeps its own priority";
+    ASSERT_TRUE(finish(*recorder, finished));
 }
 
 TEST(Mp4Recorder, TheRegistryMakesRecordersWithTheBoundFactory) {

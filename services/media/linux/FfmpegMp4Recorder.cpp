@@ -1,5 +1,6 @@
 #include "services/media/linux/FfmpegMp4Recorder.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,16 @@ std::string makeTemporaryFile() {
     if (fd < 0) return {};
     ::close(fd);
     return name.data();
+}
+
+// The encoder's threads yield to the frame loop: a recording queues its frames and catches up in
+// the loop's idle time, while a frame the loop draws late is late on the screen and in the video.
+// Threads inherit this from the worker that starts them (x264's, swscale's, the encoder's own).
+constexpr int ENCODER_NICENESS = 10;
+
+void yieldToTheFrameLoop() {
+    const int niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(19, niceness + ENCODER_NICENESS));
 }
 
 }  // namespace
@@ -92,20 +103,24 @@ struct FfmpegMp4Recorder::Impl {
         wake.notify_one();
     }
 
-    // Opened before the first frame can come, so a recording never loses its start to the
-    // encoder's set-up.
+    // Opened by the worker, so the encoder's threads start at its priority; frames that come
+    // meanwhile wait in the queue.
     void open() {
         std::string error;
-        failed = path.empty();
-        if (failed) error = "cannot create a temporary file";
-        else if (!encoder.open(path, settings, error)) failed = true;
-        if (failed) {
-            engine::Log::error("Recording failed: " + error);
-            accepting = false;
-        }
+        if (path.empty()) fail("cannot create a temporary file");
+        else if (!encoder.open(path, settings, error)) fail(error);
+    }
+
+    // Worker thread. The file is lost: nothing more is taken, and the file is removed at the end.
+    void fail(const std::string& error) {
+        failed = true;
+        accepting = false;
+        engine::Log::error("Recording failed: " + error);
     }
 
     void run() {
+        yieldToTheFrameLoop();
+        open();
         std::string error;
         for (;;) {
             std::deque<AudioItem> sound;
@@ -126,15 +141,11 @@ struct FfmpegMp4Recorder::Impl {
             if (!failed)
                 for (auto& item : sound)
                     if (!encoder.writeAudio(item.samples, item.timestamp, error)) {
-                        failed = true;
-                        engine::Log::error("Recording failed: " + error);
+                        fail(error);
                         break;
                     }
             if (havePicture) {
-                if (!failed && !encoder.writeVideo(picture.pixels.data(), picture.timestamp, error)) {
-                    failed = true;
-                    engine::Log::error("Recording failed: " + error);
-                }
+                if (!failed && !encoder.writeVideo(picture.pixels.data(), picture.timestamp, error)) fail(error);
                 std::lock_guard lock(mutex);
                 spare.push_back(std::move(picture.pixels));
             }
@@ -144,10 +155,7 @@ struct FfmpegMp4Recorder::Impl {
             std::lock_guard lock(mutex);
             cancelledNow = cancelled;
         }
-        if (!cancelledNow && !failed && !encoder.finish(error)) {
-            failed = true;
-            engine::Log::error("Recording failed: " + error);
-        }
+        if (!cancelledNow && !failed && !encoder.finish(error)) fail(error);
         if (cancelledNow || failed) {
             std::error_code ec;
             if (!path.empty()) std::filesystem::remove(path, ec);
@@ -166,7 +174,6 @@ FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t qu
     d.queueFrames = std::max<size_t>(1, queueFrames);
     d.frameBytes = static_cast<size_t>(std::max(0, settings.width)) * static_cast<size_t>(std::max(0, settings.height)) * 4;
     d.path = makeTemporaryFile();
-    d.open();
     d.worker = std::thread([&d] { d.run(); });
 }
 

@@ -4,8 +4,11 @@
 // the first video frame is time zero.
 // Audio is laid out by its timestamps: a gap is filled with silence, audio before the first
 // frame is cut, and at the end the sound track is filled up to the end of the picture, so a
-// recording without a microphone still has a (silent) track in step. Single-threaded: the
-// recorder's worker owns it.
+// recording without a microphone still has a (silent) track in step.
+// One thread (the recorder's worker) calls it. That thread converts each picture, spread over the
+// converter's threads, and returns while a thread of the encoder's own encodes it and writes the
+// file, so converting the next frame overlaps encoding this one. A failure on that thread shows
+// in the next call's result and in finish's.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,7 +20,8 @@ namespace services {
 
 class Mp4Encoder {
 public:
-    Mp4Encoder();
+    // conversionThreads: bands each picture's conversion is split into; 0 = one per core.
+    explicit Mp4Encoder(int conversionThreads = 0);
     ~Mp4Encoder();
     Mp4Encoder(const Mp4Encoder&) = delete;
     Mp4Encoder& operator=(const Mp4Encoder&) = delete;
@@ -26,7 +30,8 @@ public:
     static constexpr const char* PRESET = "veryfast";
 
     bool open(const std::string& path, const RecorderSettings& settings, std::string& error);
-    // rgba: settings.width × settings.height × 4 bytes, rows bottom-up.
+    // rgba: settings.width × settings.height × 4 bytes, rows bottom-up; not used after the call
+    // returns. Waits while the encoder has two pictures in hand.
     bool writeVideo(const uint8_t* rgba, long long timestamp, std::string& error);
     bool writeAudio(std::span<const float> interleaved, long long timestamp, std::string& error);
     // Flushes both encoders and writes the index. The file is complete only when this is true.

@@ -13,6 +13,7 @@ find_package(Freetype REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(SDL2 REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)  # the host's command line (header-only)
 
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)

@@ -167,7 +167,7 @@ function(ormaline_test_folder dir)
   endif()
   target_compile_definitions(${target} PRIVATE
     ORMALINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORMALINE_SHARED_MEDIA="${CMAKE_SOURCE_DIR}/../shared/media"
+    ORMALINE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     ORMALINE_BINARY="$<TARGET_FILE:ormaline>")
   if(layer STREQUAL "host")
     add_dependencies(${target} ormaline)

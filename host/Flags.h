@@ -1,23 +1,21 @@
 #pragma once
-// The command line. Every flag is a setting of the same name (engine::Settings), so the product
-// and the services read "--tiles dir:maps" as Settings::get("tiles").
+// The command line, parsed with CLI11. Every flag is a setting of the same name
+// (engine::Settings), so the product and the host read "--tiles dir:maps" as Settings::get("tiles").
+// A flag not given is taken from the environment variable ORMALINE_<NAME> (upper case, '-' as
+// '_'); a flag wins. Every value is checked here, before anything runs.
 #include <string>
-#include <vector>
 
 namespace host {
 
-struct Flag {
-    const char* name;
-    const char* argument;  // nullptr for a switch
-    const char* help;
-    bool repeatable = false;  // repeated uses collect into one comma-separated value
+struct FlagsOutcome {
+    bool run = false;      // false: exit with exitCode at once
+    int exitCode = 0;      // 0 after --help, 2 for a refused command line
+    std::string message;   // the help text (stdout) or the reason (stderr)
 };
 
-const std::vector<Flag>& knownFlags();
+// Fills the settings store from argv and the environment: each given flag, the defaults of
+// those that have one, and "geocoding-token" from --geocoding-token-file.
+FlagsOutcome parseFlags(int argc, char** argv);
 std::string helpText();
-
-// Stores every flag in the settings. Returns false, with the reason in error, for an unknown flag
-// or a missing argument.
-bool parseFlags(int argc, char** argv, std::string& error);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/audio/AudioMixer.h"
@@ -12,6 +13,8 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
+#include "host/LinuxServices.h"
+#include "host/ScreenLimit.h"
 #include "host/StartScene.h"
 
 namespace host {
@@ -21,7 +24,11 @@ int runHeadless(int width, int height, int frames) {
     if (!gpu) {
         engine::Log::error("Running without rendering: no GPU context");
         engine::Screen::size(width, height);
+    } else if (std::string tooLarge = screenBeyondGpu(width, height); !tooLarge.empty()) {
+        std::fprintf(stderr, "ormaline: %s\n", tooLarge.c_str());
+        return 2;
     }
+    bindLinuxServices(false);
     initialDeviceOrientation();
     // Off-line mixing: sound advances with the frames, the same on every machine.
     engine::AudioMixer::openLoopback();

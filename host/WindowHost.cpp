@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/audio/AudioMixer.h"
@@ -15,6 +16,8 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
+#include "host/LinuxServices.h"
+#include "host/ScreenLimit.h"
 #include "host/ArDesktopControls.h"
 #include "host/StartScene.h"
 #include "host/TorchIndicator.h"
@@ -149,6 +152,11 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
         opened = false;
         return 0;
     }
+    if (std::string tooLarge = screenBeyondGpu(width, height); !tooLarge.empty()) {
+        std::fprintf(stderr, "ormaline: %s\n", tooLarge.c_str());
+        return 2;
+    }
+    bindLinuxServices(true);
     engine::Screen::size(width, height);
     w.syncScreenSize();
     initialDeviceOrientation();

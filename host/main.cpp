@@ -1,14 +1,16 @@
-// The ormaline executable: parses the flags, sets up the log and the data folder, opens a window
+// The ormaline executable: parses and checks the flags, sets up the log and the data folder, opens a window
 // (or runs headless), loads the start scene and runs the frame loop until the app quits or the
 // frame budget is spent.
 #include <cstdio>
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
+#include "host/FlagChecks.h"
 #include "host/Flags.h"
 #include "host/Hosts.h"
 #include "host/Screenshot.h"
@@ -26,44 +28,38 @@ int finishRun(int exitCode) {
 
 namespace {
 
-// "WxH" (or "W,H"); false for anything else.
-bool parseScreenSize(const std::string& text, int& width, int& height) {
-    char separator = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) != 3) return false;
-    if (separator != 'x' && separator != 'X' && separator != ',') return false;
-    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "ormaline: %s\n", reason.c_str());
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    if (!host::parseFlags(argc, argv, error)) {
-        std::fprintf(stderr, "ormaline: %s\n", error.c_str());
-        return 2;
-    }
-    if (engine::Settings::has("help")) {
-        std::fputs(host::helpText().c_str(), stdout);
-        return 0;
+    const host::FlagsOutcome flags = host::parseFlags(argc, argv);
+    if (!flags.run) {
+        if (flags.exitCode == 0) std::fputs(flags.message.c_str(), stdout);
+        else refuse(flags.message);
+        return flags.exitCode;
     }
     const bool forceWindow = engine::Settings::has("window");
     const bool window = forceWindow || (!engine::Settings::has("headless") && host::WindowHost::available());
     int width = window ? 540 : 1080, height = window ? 960 : 1920;
-    if (auto screen = engine::Settings::find("screen"); screen && !parseScreenSize(*screen, width, height)) {
-        std::fprintf(stderr, "ormaline: --screen wants WIDTHxHEIGHT (like 1080x1920), not '%s'\n", screen->c_str());
-        return 2;
-    }
+    if (auto screen = engine::Settings::find("screen")) host::checks::parseScreenSize(*screen, width, height);
     // Headless runs are one frame unless told otherwise; a window runs until it is closed.
     const int frames = engine::Settings::getInt("frames", window ? -1 : 1);
+    if (auto scene = engine::Settings::find("scene")) {
+        const size_t scenes = engine::SceneManager::buildList().size();
+        if (static_cast<size_t>(engine::Settings::getInt("scene", 0)) >= scenes)
+            return refuse("--scene " + *scene + " is not in the build list" +
+                          (scenes ? " (0 to " + std::to_string(scenes - 1) + ")" : " (it is empty)"));
+    }
 
     engine::Log::addSink(std::make_shared<engine::ConsoleLogSink>());
     if (auto logFile = engine::Settings::find("log-file")) {
         auto sink = std::make_shared<engine::FileLogSink>(*logFile);
-        if (sink->isOpen())
-            engine::Log::addSink(sink);
-        else
-            engine::Log::error("Cannot open the log file " + *logFile);
+        if (!sink->isOpen()) return refuse("--log-file " + *logFile + " cannot be opened for writing");
+        engine::Log::addSink(sink);
     }
     engine::MainThread::adoptCurrentThread();
     engine::Log::info("Data folder: " + engine::DataFolders::persistent());
@@ -76,8 +72,6 @@ int main(int argc, char** argv) {
             engine::Log::info("No display could be opened: running headless");
             if (!engine::Settings::has("screen")) width = 1080, height = 1920;
         }
-        // What the run really is, for the services that choose their defaults by it.
-        engine::Settings::set("headless", "1");
         result = host::runHeadless(width, height, frames < 0 ? 1 : frames);
     }
 

@@ -1,5 +1,9 @@
 #include "services/Services.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
+
 namespace services {
 namespace {
 
@@ -9,6 +13,10 @@ std::vector<std::function<void()>>& releases() {
 }
 
 }  // namespace
+
+void Services::reportUnbound(const char* what) {
+    engine::Log::error(std::string("Services: nothing is bound for the ") + what);
+}
 
 void Services::onBind(std::function<void()> release) { releases().push_back(std::move(release)); }
 

@@ -1,9 +1,12 @@
 #pragma once
-// The one place where each device service is bound to a backend. The host binds the Linux
-// backends chosen by its flags; tests bind fakes. An accessor whose service was never bound
-// binds that service's Linux backend with the current settings.
+// The one place where the product reaches each device service. Each host binds its platform's
+// backends in one file of its own (the Linux hosts: host/LinuxServices.cpp); tests bind fakes.
+// An accessor whose service nobody bound says so in one log line and answers with a neutral
+// stand-in (no position, no camera, permission refused, no tiles, ...): nothing here knows a
+// platform's backends.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace services {
@@ -53,6 +56,10 @@ public:
 private:
     template <class T> static std::shared_ptr<T>& slot(int key);
     static void onBind(std::function<void()> release);
+    // The bound service, else the neutral stand-in made from args, bound from then on so that the
+    // log line comes once. what names the service and what the stand-in answers.
+    template <class T, class Neutral, class... Args> static T& boundOrNeutral(const char* what, int key, Args&&... args);
+    static void reportUnbound(const char* what);
 };
 
 template <class T> std::shared_ptr<T>& Services::slot(int key) {
@@ -66,5 +73,12 @@ template <class T> void Services::bind(std::shared_ptr<T> service, int key) {
 }
 
 template <class T> T* Services::bound(int key) { return slot<T>(key).get(); }
+
+template <class T, class Neutral, class... Args> T& Services::boundOrNeutral(const char* what, int key, Args&&... args) {
+    if (T* service = bound<T>(key)) return *service;
+    reportUnbound(what);
+    bind<T>(std::make_shared<Neutral>(std::forward<Args>(args)...), key);
+    return *bound<T>(key);
+}
 
 }  // namespace services

@@ -61,9 +61,25 @@ World::World() {
 }
 
 World::~World() {
-    // A world dropped without dispose() must not leave handlers behind on the bus.
-    if (_subscribed) dispose();
+    // A world dropped without dispose() (its controller going at exit) must not leave handlers on
+    // the bus; it changes no scene, since it may go while the engine is destroying objects.
+    _unsubscribe();
     *_alive = false;
+}
+
+void World::_unsubscribe() {
+    if (!_subscribed) return;
+    ConstantsEvent::eventCapturePreview.unsubscribe(this, &World::_onCapturePreview);
+    ConstantsEvent::eventChangeMode.unsubscribe(this, &World::_onChangeMode);
+    ConstantsEvent::eventHideCapture.unsubscribe(this, &World::_onHidePreview);
+    ConstantsEvent::eventDeletePhoto.unsubscribe(this, &World::_onDeletePhoto);
+    ConstantsEvent::eventARVisible.unsubscribe(this, &World::_showHideAR);
+    ConstantsEvent::eventCaptureSaved.unsubscribe(this, &World::_onCaptureSaved);
+    ConstantsEvent::eventReorient.unsubscribe(this, &World::_onReorient);
+    ConstantsEvent::eventReorientPosition.unsubscribe(this, &World::_onReorientPosition);
+    ConstantsEvent::eventOpenExternal.unsubscribe(this, &World::_onOpenExternal);
+    ConstantsEvent::eventSaveExternal.unsubscribe(this, &World::_onSaveExternal);
+    _subscribed = false;
 }
 
 const QZ::Tween::PropertyTable& World::tweenProperties() const {
@@ -191,19 +207,7 @@ void World::dispose() {
     _state = WORLD_STATE::EXIT;
     const bool arSceneStillLoading = _sceneLoadOperation && !_sceneLoadOperation->isDone();
     _sceneLoadOperation.reset();
-    if (_subscribed) {
-        ConstantsEvent::eventCapturePreview.unsubscribe(this, &World::_onCapturePreview);
-        ConstantsEvent::eventChangeMode.unsubscribe(this, &World::_onChangeMode);
-        ConstantsEvent::eventHideCapture.unsubscribe(this, &World::_onHidePreview);
-        ConstantsEvent::eventDeletePhoto.unsubscribe(this, &World::_onDeletePhoto);
-        ConstantsEvent::eventARVisible.unsubscribe(this, &World::_showHideAR);
-        ConstantsEvent::eventCaptureSaved.unsubscribe(this, &World::_onCaptureSaved);
-        ConstantsEvent::eventReorient.unsubscribe(this, &World::_onReorient);
-        ConstantsEvent::eventReorientPosition.unsubscribe(this, &World::_onReorientPosition);
-        ConstantsEvent::eventOpenExternal.unsubscribe(this, &World::_onOpenExternal);
-        ConstantsEvent::eventSaveExternal.unsubscribe(this, &World::_onSaveExternal);
-        _subscribed = false;
-    }
+    _unsubscribe();
     *_alive = false;
     for (auto& [uid, element] : _photoList) element->dispose();
     if (_capturePreviewElement) _capturePreviewElement->dispose();

@@ -98,6 +98,7 @@ protected:
     virtual void _initWorld();
     virtual void _updateCamera(float) {}
 
+    void _unsubscribe();
     void _updateTouch();
     void _checkHit(glm::vec2 position);
     void _showAllPhotos();

@@ -1,9 +1,9 @@
 #include "engine/core/Settings.h"
 
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <map>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -13,12 +13,6 @@ std::map<std::string, std::string>& values() {
     return v;
 }
 
-std::string environmentName(const std::string& name) {
-    std::string env = "ORMALINE_";
-    for (char c : name) env += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return env;
-}
-
 }  // namespace
 
 void Settings::set(const std::string& name, const std::string& value) { values()[name] = value; }
@@ -26,7 +20,6 @@ void Settings::clear(const std::string& name) { values().erase(name); }
 
 std::optional<std::string> Settings::find(const std::string& name) {
     if (auto it = values().find(name); it != values().end()) return it->second;
-    if (const char* env = std::getenv(environmentName(name).c_str())) return std::string(env);
     return std::nullopt;
 }
 
@@ -41,7 +34,10 @@ int Settings::getInt(const std::string& name, int fallback) {
     if (!text) return fallback;
     int value = 0;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
+    if (ec == std::errc() && end == text->data() + text->size()) return value;
+    // The value itself stays out of the log: it may be a secret set under the wrong name.
+    Log::error("The setting " + name + " is not a whole number; using " + std::to_string(fallback));
+    return fallback;
 }
 
 }  // namespace engine

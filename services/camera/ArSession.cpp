@@ -2,8 +2,7 @@
 
 #include "engine/core/EnumNames.h"
 #include "services/Services.h"
-#include "services/camera/CameraDevice.h"
-#include "services/camera/linux/CameraArSession.h"
+#include "services/camera/NoArSession.h"
 
 ENGINE_ENUM_NAMES(services::ArSessionState, None, Initializing, Tracking, NotSupported);
 
@@ -12,9 +11,7 @@ namespace services {
 const char* toString(ArSessionState state) { return engine::enumNameOr(state, "Unknown"); }
 
 ArSession& Services::arSession() {
-    if (auto* session = bound<ArSession>()) return *session;
-    bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
-    return *bound<ArSession>();
+    return boundOrNeutral<ArSession, NoArSession>("AR session; AR is not supported", 0);
 }
 
 }  // namespace services

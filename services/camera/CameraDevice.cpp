@@ -1,18 +1,14 @@
 #include "services/camera/CameraDevice.h"
 
-#include "engine/core/Settings.h"
-#include "services/camera/linux/FfmpegCamera.h"
+#include "services/camera/NoCameraDevice.h"
 
 namespace services {
 
 const char* toString(CameraFacing facing) { return facing == CameraFacing::FRONT ? "Front" : "Back"; }
 
 CameraDevice& Services::camera(CameraFacing facing) {
-    const int key = static_cast<int>(facing);
-    if (auto* camera = bound<CameraDevice>(key)) return *camera;
-    const char* setting = facing == CameraFacing::FRONT ? "front-camera" : "camera";
-    bind<CameraDevice>(std::make_shared<FfmpegCamera>(parseCameraSource(engine::Settings::get(setting, "test"), facing)), key);
-    return *bound<CameraDevice>(key);
+    const char* what = facing == CameraFacing::FRONT ? "front camera; the device has none" : "back camera; the device has none";
+    return boundOrNeutral<CameraDevice, NoCameraDevice>(what, static_cast<int>(facing), facing);
 }
 
 }  // namespace services

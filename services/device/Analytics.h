@@ -10,4 +10,10 @@ public:
     virtual void logEvent(const std::string& name) = 0;
 };
 
+// Nowhere to send events: they are dropped.
+class NoAnalytics : public Analytics {
+public:
+    void logEvent(const std::string&) override {}
+};
+
 }  // namespace services

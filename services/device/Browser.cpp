@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/Log.h"
 #include "services/Services.h"
-#include "services/device/linux/XdgOpenBrowser.h"
+#include "services/http/HttpClient.h"
 
 namespace services {
 
@@ -19,10 +20,13 @@ bool isWebAddress(const std::string& url) {
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
+bool NoBrowser::openUrl(const std::string& url) {
+    engine::Log::error("Not opening " + urlForLog(url) + ": there is no browser");
+    return false;
+}
+
 Browser& Services::browser() {
-    if (auto* b = bound<Browser>()) return *b;
-    bind<Browser>(std::make_shared<XdgOpenBrowser>());
-    return *bound<Browser>();
+    return boundOrNeutral<Browser, NoBrowser>("browser; no address is opened", 0);
 }
 
 }  // namespace services

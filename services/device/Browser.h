@@ -11,6 +11,12 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 };
 
+// A device without a browser: every address is refused with a log line.
+class NoBrowser : public Browser {
+public:
+    bool openUrl(const std::string& url) override;
+};
+
 // An absolute http or https address with a host and no spaces or control characters.
 bool isWebAddress(const std::string& url);
 

@@ -9,4 +9,10 @@ public:
     virtual long long freeMegabytes() const = 0;
 };
 
+// No storage to measure: nothing is free.
+class NoDiskSpace : public DiskSpace {
+public:
+    long long freeMegabytes() const override { return 0; }
+};
+
 }  // namespace services

@@ -1,7 +1,8 @@
 #include "services/device/Permissions.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "services/Services.h"
-#include "services/device/linux/DesktopPermissions.h"
 
 namespace services {
 
@@ -12,10 +13,13 @@ bool permissionMatches(const std::string& entry, const std::string& permission) 
     return dot != std::string::npos && permission.compare(dot + 1, std::string::npos, entry) == 0;
 }
 
+void NoPermissions::requestPermission(const std::string& permission, Answer answered) {
+    engine::Log::info("Permission " + permission + " refused");
+    if (answered) engine::MainThread::post([answered = std::move(answered)] { answered(false); });
+}
+
 Permissions& Services::permissions() {
-    if (auto* p = bound<Permissions>()) return *p;
-    bind<Permissions>(std::make_shared<DesktopPermissions>());
-    return *bound<Permissions>();
+    return boundOrNeutral<Permissions, NoPermissions>("permissions; every permission is refused", 0);
 }
 
 }  // namespace services

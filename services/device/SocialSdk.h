@@ -17,4 +17,12 @@ public:
     virtual void activateApp() = 0;
 };
 
+// No social SDK: initialising completes at a later frame without success, activations are ignored.
+class NoSocialSdk : public SocialSdk {
+public:
+    bool isInitialized() const override { return false; }
+    void init(std::function<void()> onInitialized, std::function<void(bool appShown)> onHideApp = {}) override;
+    void activateApp() override {}
+};
+
 }  // namespace services

@@ -13,4 +13,16 @@ public:
     void toggle() { isOn() ? off() : on(); }
 };
 
+// A device without a torch; the state is kept all the same.
+class NoTorch : public Torch {
+public:
+    bool isAvailable() const override { return false; }
+    bool isOn() const override { return _on; }
+    void on() override { _on = true; }
+    void off() override { _on = false; }
+
+private:
+    bool _on = false;
+};
+
 }  // namespace services

@@ -2,8 +2,7 @@
 
 #include "engine/core/EnumNames.h"
 #include "services/Services.h"
-#include "services/gallery/GalleryFiles.h"
-#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/NoGallery.h"
 
 ENGINE_ENUM_NAMES(services::GalleryPermission, Denied, Granted, ShouldAsk);
 
@@ -12,9 +11,7 @@ namespace services {
 const char* toString(GalleryPermission permission) { return engine::enumNameOr(permission, "Unknown"); }
 
 Gallery& Services::gallery() {
-    if (auto* gallery = bound<Gallery>()) return *gallery;
-    bind<Gallery>(std::make_shared<FolderGallery>(GalleryFiles::defaultRoot(), FolderGallery::pickerForThisHost()));
-    return *bound<Gallery>();
+    return boundOrNeutral<Gallery, NoGallery>("gallery; access is refused", 0);
 }
 
 }  // namespace services

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 
 namespace services {
@@ -55,7 +54,6 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::string GalleryFiles::defaultRoot() {
-    if (auto dir = engine::Settings::find("gallery-dir"); dir && !dir->empty()) return *dir;
     const std::string home = environment("HOME");
     if (std::string pictures = xdgPicturesDir(home); !pictures.empty()) return pictures;
     if (!home.empty()) return home + "/Pictures";

@@ -11,7 +11,8 @@ namespace services {
 
 class GalleryFiles {
 public:
-    // --gallery-dir, else the XDG pictures folder ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures.
+    // The XDG pictures folder ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures, else a
+    // "Pictures" folder in the data folder: where albums live unless the host is told otherwise.
     static std::string defaultRoot();
 
     // An album or a file-name pattern is one plain name: not empty, no '/', not "." or "..".

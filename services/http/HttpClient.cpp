@@ -1,7 +1,7 @@
 #include "services/http/HttpClient.h"
 
 #include "services/Services.h"
-#include "services/http/linux/CurlHttpClient.h"
+#include "services/http/NoHttpClient.h"
 
 namespace services {
 
@@ -22,9 +22,7 @@ std::string urlForLog(const std::string& url) {
 }
 
 HttpClient& Services::http() {
-    if (auto* client = bound<HttpClient>()) return *client;
-    bind<HttpClient>(std::make_shared<CurlHttpClient>());
-    return *bound<HttpClient>();
+    return boundOrNeutral<HttpClient, NoHttpClient>("HTTP client; every request fails", 0);
 }
 
 }  // namespace services

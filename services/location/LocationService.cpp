@@ -1,9 +1,8 @@
 #include "services/location/LocationService.h"
 
 #include "engine/core/EnumNames.h"
-#include "engine/core/Settings.h"
 #include "services/Services.h"
-#include "services/location/linux/LocationBackend.h"
+#include "services/location/UnavailableLocation.h"
 
 ENGINE_ENUM_NAMES(services::LocationStatus, Stopped, Initializing, Running, Failed);
 
@@ -12,9 +11,8 @@ namespace services {
 const char* toString(LocationStatus status) { return engine::enumNameOr(status, "Unknown"); }
 
 LocationService& Services::location() {
-    if (auto* service = bound<LocationService>()) return *service;
-    bind<LocationService>(makeLocationBackend(engine::Settings::get("location", "gpsd")));
-    return *bound<LocationService>();
+    return boundOrNeutral<LocationService, UnavailableLocation>("location service; it answers as switched off", 0,
+                                                                UnavailableLocation::switchedOff());
 }
 
 }  // namespace services

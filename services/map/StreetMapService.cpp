@@ -1,15 +1,12 @@
 #include "services/map/StreetMapService.h"
 
-#include "engine/core/Settings.h"
 #include "services/Services.h"
-#include "services/map/linux/TileSourceBackend.h"
+#include "services/map/NoTileSource.h"
 
 namespace services {
 
 StreetMapService& Services::map() {
-    if (auto* source = bound<StreetMapService>()) return *source;
-    bind<StreetMapService>(makeTileSource(engine::Settings::get("tiles")));
-    return *bound<StreetMapService>();
+    return boundOrNeutral<StreetMapService, NoTileSource>("street map; it has no tiles", 0);
 }
 
 }  // namespace services

@@ -14,14 +14,20 @@
 
 using namespace engine;
 
-TEST(Settings, FlagWinsOverEnvironmentWhichWinsOverDefault) {
+// The environment is the host's to read (with its flags); the store holds only what was set.
+TEST(Settings, HoldsWhatWasSetElseTheFallbackAndNeverReadsTheEnvironment) {
     setenv("ORMALINE_GEOCODING_TOKEN", "from-env", 1);
-    EXPECT_EQ(Settings::get("geocoding-token"), "from-env");
+    EXPECT_FALSE(Settings::has("geocoding-token"));
     Settings::set("geocoding-token", "from-flag");
     EXPECT_EQ(Settings::get("geocoding-token"), "from-flag");
+    Settings::clear("geocoding-token");
+    EXPECT_EQ(Settings::get("geocoding-token", "fallback"), "fallback");
     EXPECT_EQ(Settings::get("absent", "fallback"), "fallback");
+    auto log = CaptureLogSink::attach();
     Settings::set("frames", "12x");
     EXPECT_EQ(Settings::getInt("frames", 5), 5) << "not a whole number";
+    EXPECT_TRUE(log->contains("The setting frames is not a whole number; using 5"));
+    EXPECT_FALSE(log->contains("12x"));
 }
 
 TEST(DataFolders, PersistentFolderFollowsTheDataDirSettingAndJoinsPaths) {

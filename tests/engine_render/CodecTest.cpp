@@ -17,7 +17,7 @@ namespace {
 
 using namespace engine;
 
-const std::string MEDIA = ORMALINE_SHARED_MEDIA;
+const std::string MEDIA = ORMALINE_TEST_DATA;
 
 std::shared_ptr<Texture> noise(int w, int h, bool opaque, unsigned seed = 7) {
     auto t = std::make_shared<Texture>(w, h);

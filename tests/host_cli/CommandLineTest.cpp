@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/render/ImageCodec.h"
@@ -58,4 +60,126 @@ TEST_F(CommandLine, ArSceneTracksWithTheTestCameraAndShowsItsFeed) {
         }
     brightness /= (picture->width() / 8.0) * (picture->height() / 8.0);
     EXPECT_GT(brightness, 0.3);
+}
+
+// Every value is checked before anything runs: a bad one ends the run at once with exit status 2
+// and the reason, and nothing of the app has started (no data folder, no GPU context).
+TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--frames", "-1"}, "--frames wants a whole number from 1 up, not '-1'"},
+        {{"--frames", "abc"}, "--frames wants a whole number from 1 up, not 'abc'"},
+        {{"--frames", ""}, "--frames wants a whole number from 1 up, not ''"},
+        {{"--frames", "1e3"}, "--frames wants a whole number from 1 up, not '1e3'"},
+        {{"--frames", "99999999999"}, "--frames wants a whole number from 1 up, not '99999999999'"},
+        {{"--scene", "abc"}, "--scene wants a whole number from 0 up, not 'abc'"},
+        {{"--scene", "99"}, "--scene 99 is not in the build list (0 to "},
+        {{"--headless=0"}, "--headless is a switch and takes no value ('--headless=0')"},
+        {{"--free-mb", "-5"}, "--free-mb wants a whole number from 0 up, not '-5'"},
+        {{"--location", "nonsense"}, "--location 'nonsense' is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE"},
+        {{"--location", "fixed:91,0"}, "--location 'fixed:91,0': the latitude is beyond the poles (-90 to 90)"},
+        {{"--location", "fixed:0,181"}, "--location 'fixed:0,181': the longitude is outside -180 to 180"},
+        {{"--location", "gpsd:localhost:http"}, "--location 'gpsd:localhost:http': the gpsd port is not a port number"},
+        {{"--location", "nmea:/no/such/walk.nmea"}, "--location nmea:FILE names /no/such/walk.nmea, which does not exist"},
+        {{"--tiles", "bogus"}, "--tiles 'bogus' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none"},
+        {{"--tiles", "dir:/no/such/tiles"}, "--tiles dir:DIR names /no/such/tiles, which is not a folder"},
+        {{"--tiles", "url:https://t.example/tile.png?key=sk.secret"}, "--tiles url:TEMPLATE wants an http or https address with {z}, {x} and {y} in it, not 'https://t.example/tile.png'"},
+        {{"--pick", "/no/such/picture.png"}, "--pick names /no/such/picture.png, which does not exist"},
+        {{"--camera", "test:1x1"}, "--camera 'test:1x1' is not a test size like test:640x480"},
+        {{"--front-camera", "/no/such/clip.mp4"}, "--front-camera names /no/such/clip.mp4, which does not exist"},
+        {{"--screen", "16x"}, "--screen wants WIDTHxHEIGHT in pixels (like 1080x1920), not '16x'"},
+        {{"--privacy-url", "ftp://ormaline.app"}, "--privacy-url wants an http or https address, not 'ftp://ormaline.app'"},
+        {{"--geocoding-endpoint", "places/"}, "--geocoding-endpoint wants an http or https address"},
+        {{"--album", "../Pictures"}, "--album wants a plain folder name"},
+        {{"--deny", " "}, "--deny wants permission names like RECORD_AUDIO, not ' '"},
+        {{"--rotate-at-frame", "0"}, "--rotate-at-frame wants a whole number from 1 up, not '0'"},
+        {{"--resources", "/no/such/resources"}, "--resources names /no/such/resources, which is not a folder"},
+        {{"--log-file", "/no/such/folder/log.txt"}, "--log-file names /no/such/folder/log.txt, whose folder does not exist"},
+        {{"--geocoding-token-file", "/no/such/token"}, "--geocoding-token-file names /no/such/token, which does not exist"},
+        {{"--frames", "2", "stray"}, "The following argument was not expected: stray (see --help)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.file("data")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("ormaline: ") + c.reason), std::string::npos) << shown << "\n" << r.output;
+        EXPECT_EQ(r.output.find("sk.secret"), std::string::npos) << "a key in a tile address is never shown";
+        EXPECT_EQ(r.output.find("GPU context"), std::string::npos) << shown << ": refused before anything ran";
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << shown;
+    }
+}
+
+TEST_F(CommandLine, AScreenLargerThanTheGpuCanDrawIsRefusedBeforeTheFirstFrame) {
+    const Outcome r = run({"--headless", "--screen", "16385x16385", "--data-dir", dir.file("data")});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("ormaline: --screen 16385x16385 is larger than this GPU can draw: at most "), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Scene"), std::string::npos) << "no scene was loaded";
+}
+
+TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
+    const std::string shot = dir.file("shot.png");
+    Outcome fromEnv = host_test::run({"--headless", "--data-dir", dir.file("data")},
+                                     {{"ORMALINE_SCREEN", "48x64"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out1.txt"));
+    ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.output;
+    ASSERT_NE(engine::loadImageFile(shot), nullptr);
+    EXPECT_EQ(engine::loadImageFile(shot)->width(), 48);
+
+    Outcome flagWins = host_test::run({"--headless", "--screen", "32x40", "--data-dir", dir.file("data")},
+                                      {{"ORMALINE_SCREEN", "nonsense"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out2.txt"));
+    ASSERT_EQ(flagWins.exitCode, 0) << flagWins.output;
+    EXPECT_EQ(engine::loadImageFile(shot)->width(), 32);
+
+    // A repeatable flag's variable holds its values comma-separated: three turns end in landscape.
+    Outcome repeated = host_test::run({"--headless", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
+                                      {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
+    ASSERT_EQ(repeated.exitCode, 0) << repeated.output;
+    EXPECT_EQ(engine::loadImageFile(shot)->width(), 64);
+
+    Outcome badEnv = host_test::run({"--headless"}, {{"ORMALINE_FRAMES", "lots"}}, dir.file("out3.txt"));
+    EXPECT_EQ(badEnv.exitCode, 2);
+    EXPECT_NE(badEnv.output.find("--frames wants a whole number from 1 up, not 'lots' (from ORMALINE_FRAMES)"),
+              std::string::npos)
+        << badEnv.output;
+
+    Outcome badSwitch = host_test::run({"--frames", "1"}, {{"ORMALINE_HEADLESS", "maybe"}}, dir.file("out5.txt"));
+    EXPECT_EQ(badSwitch.exitCode, 2);
+    EXPECT_NE(badSwitch.output.find("ORMALINE_HEADLESS is a switch: 1 or 0 (or true/false, yes/no, on/off), not 'maybe'"),
+              std::string::npos)
+        << badSwitch.output;
+}
+
+TEST_F(CommandLine, TheTokenComesFromOnePlaceAndIsNeverShown) {
+    dir.write("token", "pk.very-secret-token\nsecond line\n");
+    dir.write("blank", "\n");
+    const Outcome ok = run({"--headless", "--frames", "3", "--data-dir", dir.file("data"), "--geocoding-token-file",
+                            dir.file("token"), "--log-file", dir.file("log.txt")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_EQ(ok.output.find("very-secret"), std::string::npos);
+    std::ifstream logFile(dir.file("log.txt"));
+    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(logged.find("very-secret"), std::string::npos);
+
+    const Outcome both = run({"--headless", "--geocoding-token", "pk.other-secret", "--geocoding-token-file", dir.file("token")});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.output.find("--geocoding-token and --geocoding-token-file both give the token; give one"), std::string::npos)
+        << both.output;
+    EXPECT_EQ(both.output.find("secret"), std::string::npos);
+
+    const Outcome blank = run({"--headless", "--geocoding-token-file", dir.file("blank")});
+    EXPECT_EQ(blank.exitCode, 2);
+    EXPECT_NE(blank.output.find("whose first line holds no token"), std::string::npos) << blank.output;
+}
+
+TEST_F(CommandLine, TheHostBindsEveryServiceBeforeTheFirstFrame) {
+    const Outcome r = run({"--headless", "--scene", "2", "--frames", "5", "--screen", "90x160", "--location", "fixed:52.1,4.3",
+                           "--data-dir", dir.file("data")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("nothing is bound"), std::string::npos) << r.output;
 }

@@ -99,10 +99,18 @@ TEST_F(HeadlessHost, ScreenFlagMustBeASize) {
 }
 
 TEST_F(HeadlessHost, ScreenshotThatCannotBeWrittenFailsTheRun) {
-    const auto r = ormaline({"--headless", "--screen", "64x64", "--screenshot", dir.file("no/such/folder/x.png")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find("Cannot write the screenshot " + dir.file("no/such/folder/x.png")), std::string::npos)
-        << r.output;
+    // A folder that is not there is known before the run; a file system that refuses the file
+    // only at the end.
+    const auto early = ormaline({"--headless", "--screen", "64x64", "--screenshot", dir.file("no/such/folder/x.png")});
+    EXPECT_EQ(early.exitCode, 2);
+    EXPECT_NE(early.output.find("--screenshot names " + dir.file("no/such/folder/x.png") + ", whose folder does not exist"),
+              std::string::npos)
+        << early.output;
+    EXPECT_EQ(early.output.find("GPU context"), std::string::npos) << "refused before anything ran";
+
+    const auto late = ormaline({"--headless", "--screen", "64x64", "--screenshot", "/proc/ormaline-shot.png"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.output.find("Cannot write the screenshot /proc/ormaline-shot.png"), std::string::npos) << late.output;
 }
 
 TEST_F(HeadlessHost, WindowWithoutADisplayRunsHeadless) {

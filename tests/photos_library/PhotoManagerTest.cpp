@@ -8,6 +8,9 @@
 #include "engine/render/RenderTarget.h"
 #include "photos/PhotoManager.h"
 #include "photos_library/PhotoLibraryFixture.h"
+#include "services/Services.h"
+#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/linux/ScriptedPicker.h"
 
 using engine::Texture;
 using photos_testing::noiseTexture;
@@ -46,7 +49,7 @@ TEST_F(PhotoManagerTest, ASavedTextureIsCachedAsItIsAndItsFileHoldsTheSamePixels
 
 TEST_F(PhotoManagerTest, AFileIsDecodedOnceAndAMissingOneIsOnePlaceholderForTheRun_UsesSharedMediaChelsea) {
     std::filesystem::create_directories(dataDir);
-    std::filesystem::copy_file(std::string(ORMALINE_SHARED_MEDIA) + "/chelsea.png", photoFile(kUid));
+    std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/chelsea.png", photoFile(kUid));
     const auto loaded = PhotoManager::LoadPhoto(kUid);
     EXPECT_EQ(loaded->width(), 451);
     EXPECT_EQ(loaded->height(), 300);
@@ -119,12 +122,14 @@ TEST_F(PhotoManagerTest, DeletingDestroysTheCachedTextureAndTheFileAndToleratesN
 }
 
 TEST_F(PhotoManagerTest, AGalleryPictureLoadsAtFullSizeInSrgbAndUncached_UsesSharedMediaCoffee) {
-    const std::string path = std::string(ORMALINE_SHARED_MEDIA) + "/coffee.png";
+    services::Services::bind<services::Gallery>(
+        std::make_shared<services::FolderGallery>(root.path(), std::make_shared<services::ScriptedPicker>()));
+    const std::string path = std::string(ORMALINE_TEST_DATA) + "/coffee.png";
     const auto picture = PhotoManager::LoadGalleryPhoto(path);
     EXPECT_EQ(picture->width(), 600);
     EXPECT_EQ(picture->height(), 400);
     EXPECT_TRUE(picture->srgb);
     EXPECT_FALSE(picture->mipmaps());
     EXPECT_NE(PhotoManager::LoadGalleryPhoto(path), picture);
-    EXPECT_EQ(PhotoManager::LoadGalleryPhoto(std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg")->width(), 2);
+    EXPECT_EQ(PhotoManager::LoadGalleryPhoto(std::string(ORMALINE_TEST_DATA) + "/truncated.jpg")->width(), 2);
 }

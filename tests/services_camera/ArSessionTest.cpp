@@ -14,6 +14,7 @@
 #include "services/camera/fake/FakeArSession.h"
 #include "services/camera/fake/FakeCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
+#include "services/camera/linux/FfmpegCamera.h"
 #include "services_camera/WaitFor.h"
 #include "support/Frames.h"
 
@@ -73,6 +74,7 @@ TEST(CameraArSession, ThePoseIsWhatTheHostLastSet) {
 TEST(ArComponents, TheSessionRunsWithItsObjectAndTheArCameraFollowsThePoseAndShowsThePicture) {
     auto camera = std::make_shared<FakeCameraDevice>();
     Services::bind<CameraDevice>(camera, static_cast<int>(CameraFacing::BACK));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     auto* sessionObject = engine::SceneObject::create("AR Session");
     sessionObject->addComponent<ArSessionComponent>();
     auto* mainCamera = engine::SceneObject::create("Main Camera");
@@ -107,7 +109,9 @@ TEST(ArComponents, TheSessionRunsWithItsObjectAndTheArCameraFollowsThePoseAndSho
 }
 
 TEST(ArComponents, AHeadlessRunWithTheTestCameraTracksAndShowsTheFeed) {
-    engine::Settings::set("camera", "test:64x48");
+    Services::bind<CameraDevice>(std::make_shared<FfmpegCamera>(parseCameraSource("test:64x48", CameraFacing::BACK)),
+                                 static_cast<int>(CameraFacing::BACK));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     auto* sessionObject = engine::SceneObject::create("AR Session");
     sessionObject->addComponent<ArSessionComponent>();
     auto* mainCamera = engine::SceneObject::create("Main Camera");
@@ -126,6 +130,7 @@ TEST(ArComponents, OnTheGpuTheBackgroundBlitCopiesTheLivePictureUpright) {
     if (!gpu) GTEST_SKIP() << "no GPU context on this machine";
     auto camera = std::make_shared<FakeCameraDevice>();
     Services::bind<CameraDevice>(camera, static_cast<int>(CameraFacing::BACK));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     engine::SceneObject::create("AR Session")->addComponent<ArSessionComponent>();
     auto* mainCamera = engine::SceneObject::create("Main Camera");
     mainCamera->addComponent<ArCamera>();

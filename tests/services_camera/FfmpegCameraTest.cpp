@@ -147,7 +147,7 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         {dir.file("missing.mp4"), "cannot open file " + dir.file("missing.mp4")},
         {dir.file("not-a-video.mp4"), "cannot open file " + dir.file("not-a-video.mp4")},
         {dir.file("empty.png"), "cannot open file " + dir.file("empty.png")},
-        {std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg", "truncated.jpg"},
+        {std::string(ORMALINE_TEST_DATA) + "/truncated.jpg", "truncated.jpg"},
         {"/dev/video-that-is-not-there", "cannot open device /dev/video-that-is-not-there"},
         {huge, "cannot open file " + huge + ": the size of its pictures cannot be read within the budget of 40000000 pixels"},
     };

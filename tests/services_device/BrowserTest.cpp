@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "services/Services.h"
 #include "services/device/fake/FakeBrowser.h"
 #include "services/device/linux/XdgOpenBrowser.h"
 #include "support/TempDir.h"
@@ -55,8 +54,8 @@ protected:
 }  // namespace
 
 TEST_F(XdgOpenBrowserTest, HandsTheAddressOverAsOneArgumentUntouched) {
-    Browser& browser = Services::browser();
-    ASSERT_NE(dynamic_cast<XdgOpenBrowser*>(&browser), nullptr);
+    XdgOpenBrowser xdgOpen;
+    Browser& browser = xdgOpen;
     const std::string tricky = "https://example.com/privacy-policy?a=1&b=$(touch${IFS}" + dir.file("pwned") + ");x=`id`&c='q'";
     EXPECT_TRUE(browser.openUrl("https://example.com/privacy-policy"));
     EXPECT_TRUE(browser.openUrl(tricky));

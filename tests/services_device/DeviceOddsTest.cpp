@@ -9,9 +9,7 @@
 #include <regex>
 
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "services/Services.h"
 #include "services/device/fake/FakeSocialSdk.h"
 #include "services/device/fake/FakeTorch.h"
 #include "services/device/linux/DesktopTorch.h"
@@ -26,8 +24,8 @@ using testing_support::TempDir;
 
 TEST(DesktopTorch, KeepsItsStateAndLogsEachSwitch) {
     auto log = engine::CaptureLogSink::attach();
-    Torch& torch = Services::torch();
-    ASSERT_NE(dynamic_cast<DesktopTorch*>(&torch), nullptr);
+    DesktopTorch desktop;
+    Torch& torch = desktop;
     EXPECT_FALSE(torch.isAvailable());
     EXPECT_FALSE(torch.isOn());
     torch.on();
@@ -56,33 +54,25 @@ TEST(FakeTorch, RecordsWhenEachSwitchHappened) {
     EXPECT_EQ(torch.switches[1].frame - torch.switches[0].frame, 24);
 }
 
-TEST(StatvfsDiskSpace, MeasuresTheGalleryFolderUnlessTheSettingSaysOtherwise) {
+TEST(StatvfsDiskSpace, MeasuresTheGalleryFolderUnlessAFigureIsForced) {
     TempDir dir;
-    engine::Settings::set("gallery-dir", dir.file("not/made/yet"));
-    EXPECT_EQ(StatvfsDiskSpace::galleryFolder(), dir.file("not/made/yet"));
+    StatvfsDiskSpace measured(dir.file("not/made/yet"));
+    EXPECT_EQ(measured.galleryFolder(), dir.file("not/made/yet"));
     struct statvfs fs {};
     ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
     const long long expected = static_cast<long long>(fs.f_bavail * fs.f_frsize / (1024 * 1024));
-    DiskSpace& disk = Services::diskSpace();
-    EXPECT_NEAR(static_cast<double>(disk.freeMegabytes()), static_cast<double>(expected), 64.0)
+    EXPECT_NEAR(static_cast<double>(measured.freeMegabytes()), static_cast<double>(expected), 64.0)
         << "a folder not made yet is measured at its parent";
 
-    engine::Settings::set("free-mb", "20");
-    EXPECT_EQ(disk.freeMegabytes(), 20);
-    engine::Settings::set("free-mb", "0");
-    EXPECT_EQ(disk.freeMegabytes(), 0);
-    auto log = engine::CaptureLogSink::attach();
-    engine::Settings::set("free-mb", "lots");
-    EXPECT_NEAR(static_cast<double>(disk.freeMegabytes()), static_cast<double>(expected), 64.0);
-    EXPECT_TRUE(log->contains("--free-mb needs a whole number"));
+    for (long long forced : {20LL, 0LL, 5'000'000'000LL})
+        EXPECT_EQ(StatvfsDiskSpace(dir.path(), forced).freeMegabytes(), forced);
 }
 
 TEST(JsonLinesAnalytics, AppendsOneJsonLinePerEventToTheDataFolder) {
     TempDir dir;
-    engine::Settings::set("data-dir", dir.file("data"));
-    Analytics& analytics = Services::analytics();
+    std::filesystem::create_directories(dir.file("data"));
     const std::string path = dir.file("data/analytics.jsonl");
-    ASSERT_EQ(dynamic_cast<JsonLinesAnalytics&>(analytics).path(), path);
+    JsonLinesAnalytics analytics(path);
     analytics.logEvent("eula_accepted");
     analytics.logEvent("capture_mode");
     JsonLinesAnalytics(path).logEvent("odd \"name\"\nwith a line break");  // another run, same file
@@ -109,8 +99,8 @@ TEST(JsonLinesAnalytics, AFileThatCannotBeWrittenIsReportedOnce) {
 
 TEST(LocalSocialSdk, InitialisesOnALaterFrameAndCountsActivationsAfterwards) {
     auto log = engine::CaptureLogSink::attach();
-    SocialSdk& social = Services::social();
-    auto& local = dynamic_cast<LocalSocialSdk&>(social);
+    LocalSocialSdk local;
+    SocialSdk& social = local;
     social.activateApp();
     EXPECT_EQ(local.activations(), 0);
     EXPECT_TRUE(log->contains("activation before initialising"));

@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
-#include "services/Services.h"
 #include "services/device/fake/FakePermissions.h"
 #include "services/device/linux/DesktopPermissions.h"
 #include "support/Frames.h"
@@ -33,11 +31,9 @@ TEST(DesktopPermissions, TheDenySettingRefusesWhatItNames) {
         {"record_audio", true, true, true},        // names are exact
         {"permission.RECORD_AUDIO", true, true, true},
     };
-    DesktopPermissions permissions;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deny ? c.deny : "(unset)");
-        if (c.deny) engine::Settings::set("deny", c.deny);
-        else engine::Settings::clear("deny");
+        const DesktopPermissions permissions = c.deny ? DesktopPermissions(c.deny) : DesktopPermissions();
         EXPECT_EQ(permissions.hasPermission(AUDIO), c.audio);
         EXPECT_EQ(permissions.hasPermission(LOCATION), c.location);
         EXPECT_EQ(permissions.hasPermission(STORAGE), c.storage);
@@ -45,9 +41,9 @@ TEST(DesktopPermissions, TheDenySettingRefusesWhatItNames) {
 }
 
 TEST(DesktopPermissions, RequestsAreAnsweredOnALaterFrameAndLogged) {
-    engine::Settings::set("deny", "RECORD_AUDIO");
     auto log = engine::CaptureLogSink::attach();
-    Permissions& permissions = Services::permissions();
+    DesktopPermissions desktop("RECORD_AUDIO");
+    Permissions& permissions = desktop;
     std::optional<bool> audio, location;
     permissions.requestPermission(AUDIO, [&](bool granted) { audio = granted; });
     permissions.requestPermission(LOCATION, [&](bool granted) { location = granted; });

@@ -103,7 +103,7 @@ TEST(FolderGallery, PermissionRequestsAskTheDeviceAndAnswerWhatItAllows) {
 TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedia) {
     permissions();
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
-    const std::string path = std::string(ORMALINE_SHARED_MEDIA) + "/coffee.png";
+    const std::string path = std::string(ORMALINE_TEST_DATA) + "/coffee.png";
     auto full = gallery.loadImageAtPath(path, {});
     ASSERT_GT(full->width(), 64);
     EXPECT_TRUE(full->srgb);
@@ -118,7 +118,7 @@ TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedi
 
 TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedia) {
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
-    for (const std::string& path : {std::string("/nonexistent/photo.png"), std::string(ORMALINE_SHARED_MEDIA) + "/truncated.jpg"}) {
+    for (const std::string& path : {std::string("/nonexistent/photo.png"), std::string(ORMALINE_TEST_DATA) + "/truncated.jpg"}) {
         auto capture = engine::CaptureLogSink::attach();
         auto texture = gallery.loadImageAtPath(path, {});
         ASSERT_TRUE(texture) << path;
@@ -143,11 +143,12 @@ TEST(ScriptedPicker, AnswersQueuedThenTheStandingPickThenNothing) {
     pick();  // nothing queued, no standing answer
     testing_support::runFrames(2);
     EXPECT_EQ(answers.size(), 1u) << "a cancelled pick answers nothing";
-    engine::Settings::set("pick", "/photos/b.png");
-    pick();
-    pick();
+    FolderGallery standing("/nonexistent", std::make_shared<ScriptedPicker>("/photos/b.png"));
+    ScriptedPicker::queueAnswer("/photos/c.jpg");
+    for (int i = 0; i < 3; ++i)
+        standing.pickImage("Select an image", "image/*", -1, [&](const std::string& p) { answers.push_back(p); });
     testing_support::runFrame();
-    EXPECT_EQ(answers, (std::vector<std::string>{"/photos/a.jpg", "/photos/b.png", "/photos/b.png"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"/photos/a.jpg", "/photos/c.jpg", "/photos/b.png", "/photos/b.png"}));
 }
 
 TEST(DroppedFilePicker, TheNextDroppedFileAnswersAWaitingPick) {

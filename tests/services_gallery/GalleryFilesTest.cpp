@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Settings.h"
 #include "services/gallery/GalleryFiles.h"
 #include "support/TempDir.h"
 
@@ -104,13 +105,14 @@ TEST(GalleryFiles, AnAlbumThatCannotBeCreatedIsAnError) {
     EXPECT_NE(error.find("cannot create the album folder"), std::string::npos) << error;
 }
 
-TEST(GalleryFiles, TheDefaultRootIsTheSettingElseTheXdgPicturesFolder) {
+TEST(GalleryFiles, TheDefaultRootIsTheXdgPicturesFolderWhateverTheSettings) {
     testing_support::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
     EXPECT_EQ(GalleryFiles::defaultRoot(), home.file("Pictures"));
     home.write("config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     EXPECT_EQ(GalleryFiles::defaultRoot(), home.file("Bilder"));
-    setenv("ORMALINE_GALLERY_DIR", "/srv/gallery", 1);
-    EXPECT_EQ(GalleryFiles::defaultRoot(), "/srv/gallery");
+    // --gallery-dir is the host's to apply: it binds the gallery with that root instead.
+    engine::Settings::set("gallery-dir", "/srv/gallery");
+    EXPECT_EQ(GalleryFiles::defaultRoot(), home.file("Bilder"));
 }

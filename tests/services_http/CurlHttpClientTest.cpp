@@ -212,9 +212,9 @@ TEST(UrlForLog, KeepsSchemeHostPortAndPathOnly) {
     for (const Case& c : cases) EXPECT_EQ(urlForLog(c.url), c.logged) << c.url;
 }
 
-TEST(HttpServices, TheCurlClientIsBoundWhenNothingElseIs) {
-    HttpClient& http = Services::http();
-    EXPECT_NE(dynamic_cast<CurlHttpClient*>(&http), nullptr);
-    EXPECT_EQ(&http, &Services::http());
+TEST(HttpServices, TheBoundClientIsWhatTheAccessorAnswers) {
+    auto curl = std::make_shared<CurlHttpClient>();
+    Services::bind<HttpClient>(curl);
+    EXPECT_EQ(&Services::http(), curl.get());
     Services::shutdown();
 }

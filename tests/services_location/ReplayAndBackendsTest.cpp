@@ -115,10 +115,10 @@ TEST(LocationBackend, SettingValuesChooseTheBackend) {
     }
 }
 
-TEST(LocationBackend, ServicesBindsTheBackendOfTheSettingUnlessOneIsBound) {
+TEST(LocationBackend, TheBoundBackendIsWhatTheAccessorAnswersUntilAnotherIsBound) {
     testing_support::TempDir dir;
     dir.write("walk.nmea", testing_support::nmeaWalkNorth(52.0, 4.0, 5, 20));
-    engine::Settings::set("location", "nmea:" + dir.file("walk.nmea"));
+    Services::bind<LocationService>(makeLocationBackend("nmea:" + dir.file("walk.nmea")));
     LocationService& location = Services::location();
     EXPECT_EQ(&location, &Services::location()) << "bound once";
     location.start(5, 15);

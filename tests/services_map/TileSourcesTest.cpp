@@ -17,9 +17,9 @@
 #include "engine/core/Settings.h"
 #include "services/Services.h"
 #include "services/http/fake/FakeHttpClient.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/linux/NoTileSource.h"
 #include "services/map/linux/TileImages.h"
 #include "services/map/linux/TileSourceBackend.h"
 #include "services/map/linux/TileWorker.h"
@@ -269,24 +269,24 @@ TEST_F(UrlTileSourceTest, NoMoreThanAFewRequestsRunAtOnce) {
 TEST(TileSourceBackend, TheSettingChoosesTheSource) {
     TempDir dir;
     ASSERT_TRUE(testing_support::writeMbTiles(dir.file("a.mbtiles"), {}, {{2, 0, 0, testing_support::pngOf(RED)}}));
-    engine::Settings::set("data-dir", dir.file("data"));
+    const std::string cache = dir.file("data/map-tiles");
     auto log = engine::CaptureLogSink::attach();
-    EXPECT_NE(dynamic_cast<MbTilesSource*>(makeTileSource("mbtiles:" + dir.file("a.mbtiles")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<MbTilesSource*>(makeTileSource("mbtiles:" + dir.file("a.mbtiles"), cache).get()), nullptr);
     std::filesystem::create_directories(dir.file("tiles/0"));
-    EXPECT_NE(dynamic_cast<DirectoryTileSource*>(makeTileSource("dir:" + dir.file("tiles")).get()), nullptr);
-    auto url = makeTileSource("url:https://t.example/{z}/{x}/{y}.png");
+    EXPECT_NE(dynamic_cast<DirectoryTileSource*>(makeTileSource("dir:" + dir.file("tiles"), cache).get()), nullptr);
+    auto url = makeTileSource("url:https://t.example/{z}/{x}/{y}.png", cache);
     ASSERT_NE(dynamic_cast<UrlTileSource*>(url.get()), nullptr);
     EXPECT_EQ(dynamic_cast<UrlTileSource*>(url.get())->cacheFolder().rfind(dir.file("data/map-tiles"), 0), 0u);
-    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("").get()), nullptr);
-    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("none").get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("", cache).get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("none", cache).get()), nullptr);
     EXPECT_TRUE(log->lines().empty());
 
-    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("wms:https://x.example/?token=sk.hidden").get()), nullptr);
-    EXPECT_EQ(makeTileSource("url:https://x.example/tiles.png?token=sk.hidden")->maxZoom(), -1) << "no {z}/{x}/{y}";
+    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("wms:https://x.example/?token=sk.hidden", cache).get()), nullptr);
+    EXPECT_EQ(makeTileSource("url:https://x.example/tiles.png?token=sk.hidden", cache)->maxZoom(), -1) << "no {z}/{x}/{y}";
     EXPECT_EQ(log->lines().size(), 2u);
     for (auto& line : log->lines()) EXPECT_EQ(line.text.find("sk.hidden"), std::string::npos) << line.text;
 
-    engine::Settings::set("tiles", "mbtiles:" + dir.file("a.mbtiles"));
+    Services::bind<StreetMapService>(makeTileSource("mbtiles:" + dir.file("a.mbtiles"), cache));
     EXPECT_EQ(Services::map().maxZoom(), 2);
     EXPECT_EQ(&Services::map(), &Services::map());
     Services::shutdown();

@@ -10,6 +10,7 @@
 #include "engine/core/Settings.h"
 #include "services/Services.h"
 #include "services/media/Microphone.h"
+#include "services/media/NoMicrophone.h"
 #include "services/media/linux/SdlMicrophone.h"
 #include "services/media/linux/ToneMicrophone.h"
 #include "services_camera/WaitFor.h"
@@ -117,29 +118,16 @@ TEST(SdlMicrophone, ANamedDeviceThatIsMissingMeansNoDevicesAndALogLine) {
     EXPECT_TRUE(capture->contains("no capture device named 'Studio microphone'"));
 }
 
-TEST(Microphone, TheSettingChoosesTheBackend) {
-    struct Case {
-        std::optional<std::string> setting;
-        bool headless;
-        std::vector<std::string> devices;
-    };
-    const Case cases[] = {
-        {"tone", false, {"tone"}},
-        {"none", false, {}},
-        {std::nullopt, true, {"tone"}},  // headless runs hear the tone unless told otherwise
-    };
-    for (const Case& c : cases) {
-        if (c.setting) {
-            engine::Settings::set("microphone", *c.setting);
-        } else {
-            engine::Settings::clear("microphone");
-        }
-        if (c.headless) {
-            engine::Settings::set("headless", "1");
-        } else {
-            engine::Settings::clear("headless");
-        }
-        EXPECT_EQ(Services::microphone().devices(), c.devices) << c.setting.value_or("(default)");
-        Services::shutdown();
-    }
+TEST(Microphone, TheToneHasOneDeviceAndNoMicrophoneNone) {
+    auto log = engine::CaptureLogSink::attach();
+    EXPECT_EQ(ToneMicrophone().devices(), std::vector<std::string>{"tone"});
+    NoMicrophone none;
+    EXPECT_TRUE(none.devices().empty());
+    struct Sink : SampleProcessor {
+        void OnSampleBuffer(std::span<const float>, int, int, long long) override { ++buffers; }
+        int buffers = 0;
+    } sink;
+    EXPECT_FALSE(none.start("tone", 44100, 2, sink));
+    EXPECT_FALSE(none.isRunning());
+    EXPECT_TRUE(log->contains("Microphone: there is none"));
 }

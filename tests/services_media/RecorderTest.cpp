@@ -353,8 +353,9 @@ TEST(Mp4Recorder, EveryThreadOfARecordingYieldsToTheFrameLoop) {
 
 TEST(Mp4Recorder, TheRegistryMakesRecordersWithTheBoundFactory) {
     Finished finished;
+    Services::bind<RecorderFactory>(std::make_shared<FfmpegRecorderFactory>());
     auto real = Services::recorder(settingsFor(64, 48, finished));
-    EXPECT_NE(dynamic_cast<FfmpegMp4Recorder*>(real.get()), nullptr) << "this machine's recorder unless told otherwise";
+    EXPECT_NE(dynamic_cast<FfmpegMp4Recorder*>(real.get()), nullptr);
     real.reset();
 
     auto factory = std::make_shared<FakeRecorderFactory>();

@@ -2,12 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Settings.h"
 
 namespace services {
 
 bool DesktopPermissions::hasPermission(const std::string& permission) const {
-    const std::string denied = engine::Settings::get("deny");
+    const std::string& denied = _denied;
     size_t start = 0;
     while (start <= denied.size()) {
         size_t comma = denied.find(',', start);

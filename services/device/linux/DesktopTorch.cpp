@@ -1,7 +1,6 @@
 #include "services/device/linux/DesktopTorch.h"
 
 #include "engine/core/Log.h"
-#include "services/Services.h"
 
 namespace services {
 
@@ -13,12 +12,6 @@ void DesktopTorch::on() {
 void DesktopTorch::off() {
     if (_on) engine::Log::info("Torch off");
     _on = false;
-}
-
-Torch& Services::torch() {
-    if (auto* t = bound<Torch>()) return *t;
-    bind<Torch>(std::make_shared<DesktopTorch>());
-    return *bound<Torch>();
 }
 
 }  // namespace services

@@ -10,8 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/storage/DataFolders.h"
-#include "services/Services.h"
 
 namespace services {
 namespace {
@@ -30,9 +28,6 @@ std::string utcNow() {
 }
 
 }  // namespace
-
-JsonLinesAnalytics::JsonLinesAnalytics()
-    : JsonLinesAnalytics(engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")) {}
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : _path(std::move(path)) {}
 
@@ -56,12 +51,6 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
     }
     if (!_failureReported) engine::Log::error("Cannot write analytics to " + _path + ": " + std::strerror(error));
     _failureReported = true;
-}
-
-Analytics& Services::analytics() {
-    if (auto* a = bound<Analytics>()) return *a;
-    bind<Analytics>(std::make_shared<JsonLinesAnalytics>());
-    return *bound<Analytics>();
 }
 
 }  // namespace services

@@ -11,8 +11,7 @@ namespace services {
 
 class JsonLinesAnalytics : public Analytics {
 public:
-    // The file in the persistent data folder unless another path is given.
-    JsonLinesAnalytics();
+    // path: the host gives "analytics.jsonl" in the persistent data folder.
     explicit JsonLinesAnalytics(std::string path);
 
     void logEvent(const std::string& name) override;

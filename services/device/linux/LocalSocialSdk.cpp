@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "services/Services.h"
 
 namespace services {
 
@@ -22,12 +21,6 @@ void LocalSocialSdk::activateApp() {
     }
     ++_activations;
     engine::Log::info("Social SDK: app activated");
-}
-
-SocialSdk& Services::social() {
-    if (auto* s = bound<SocialSdk>()) return *s;
-    bind<SocialSdk>(std::make_shared<LocalSocialSdk>());
-    return *bound<SocialSdk>();
 }
 
 }  // namespace services

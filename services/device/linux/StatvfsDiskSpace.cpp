@@ -7,13 +7,8 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
-#include "services/Services.h"
-#include "services/gallery/GalleryFiles.h"
 
 namespace services {
-
-std::string StatvfsDiskSpace::galleryFolder() { return GalleryFiles::defaultRoot(); }
 
 long long StatvfsDiskSpace::freeMegabytesAt(const std::string& path) {
     std::error_code ec;
@@ -28,22 +23,11 @@ long long StatvfsDiskSpace::freeMegabytesAt(const std::string& path) {
 }
 
 long long StatvfsDiskSpace::freeMegabytes() const {
-    if (auto forced = engine::Settings::find("free-mb")) {
-        const int value = engine::Settings::getInt("free-mb", -1);
-        if (value >= 0) return value;
-        engine::Log::error("--free-mb needs a whole number of megabytes, not '" + *forced + "'");
-    }
-    const std::string folder = galleryFolder();
-    const long long free = freeMegabytesAt(folder);
+    if (_forcedMegabytes) return *_forcedMegabytes;
+    const long long free = freeMegabytesAt(_galleryFolder);
     if (free >= 0) return free;
-    engine::Log::error("Cannot tell the free space of " + folder + ": " + std::strerror(errno));
+    engine::Log::error("Cannot tell the free space of " + _galleryFolder + ": " + std::strerror(errno));
     return 0;
-}
-
-DiskSpace& Services::diskSpace() {
-    if (auto* d = bound<DiskSpace>()) return *d;
-    bind<DiskSpace>(std::make_shared<StatvfsDiskSpace>());
-    return *bound<DiskSpace>();
 }
 
 }  // namespace services

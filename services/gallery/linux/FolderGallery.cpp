@@ -1,9 +1,6 @@
 #include "services/gallery/linux/FolderGallery.h"
 
-#include <cstdlib>
-
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
 #include "engine/render/ImageCodec.h"
 #include "services/Services.h"
 #include "services/device/Permissions.h"
@@ -17,12 +14,8 @@ namespace services {
 FolderGallery::FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker)
     : _root(std::move(root)), _picker(std::move(picker)) {}
 
-std::shared_ptr<ImagePicker> FolderGallery::pickerForThisHost() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool display = (x11 && *x11) || (wayland && *wayland) || engine::Settings::has("window");
-    if (engine::Settings::has("headless") || engine::Settings::has("pick") || !display)
-        return std::make_shared<ScriptedPicker>();
+std::shared_ptr<ImagePicker> FolderGallery::pickerFor(bool window, const std::string& standingPick) {
+    if (!window || !standingPick.empty()) return std::make_shared<ScriptedPicker>(standingPick);
     if (std::string zenity = ZenityPicker::find(); !zenity.empty()) return std::make_shared<ZenityPicker>(zenity);
     return std::make_shared<DroppedFilePicker>();
 }

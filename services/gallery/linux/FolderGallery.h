@@ -17,9 +17,10 @@ public:
 
     FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker);
 
-    // The picker for this run: answers in advance for headless runs or when --pick is given,
-    // else zenity where installed, else the next file dropped on the window.
-    static std::shared_ptr<ImagePicker> pickerForThisHost();
+    // The picker for a host: answers given in advance (standingPick, then nothing) without a
+    // window or when a standing pick is given, else zenity where installed, else the next file
+    // dropped on the window.
+    static std::shared_ptr<ImagePicker> pickerFor(bool window, const std::string& standingPick);
 
     const std::string& root() const { return _root; }
 

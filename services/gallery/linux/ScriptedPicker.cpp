@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Settings.h"
 
 namespace services {
 namespace {
@@ -44,8 +43,8 @@ void ScriptedPicker::pick(const std::string&, const std::string&, Answer answer)
         if (!queue().answers.empty()) {
             chosen = queue().answers.front();
             queue().answers.pop_front();
-        } else if (auto standing = engine::Settings::find("pick"); standing && !standing->empty()) {
-            chosen = *standing;
+        } else if (!_standingAnswer.empty()) {
+            chosen = _standingAnswer;
         }
     }
     if (!chosen || chosen->empty()) {

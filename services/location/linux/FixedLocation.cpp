@@ -14,14 +14,4 @@ void FixedLocation::start(float, float) {
     _status = LocationStatus::Running;
 }
 
-void UnavailableLocation::start(float, float) {
-    if (!_enabledByUser) {
-        // A phone with location switched off never leaves the stopped state either.
-        _status = LocationStatus::Stopped;
-        return;
-    }
-    engine::Log::error("Location unavailable: " + _reason);
-    _status = LocationStatus::Failed;
-}
-
 }  // namespace services

@@ -1,16 +1,15 @@
 #include "services/map/linux/TileSourceBackend.h"
 
 #include "engine/core/Log.h"
-#include "engine/storage/DataFolders.h"
 #include "services/http/HttpClient.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/linux/NoTileSource.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/UrlTileSource.h"
 
 namespace services {
 
-std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting) {
+std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot) {
     const size_t colon = setting.find(':');
     const std::string kind = setting.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : setting.substr(colon + 1);
@@ -18,8 +17,7 @@ std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting) {
     if (kind == "mbtiles" && !rest.empty()) return std::make_shared<MbTilesSource>(rest);
     if (kind == "dir" && !rest.empty()) return std::make_shared<DirectoryTileSource>(rest);
     if (kind == "url" && !rest.empty())
-        return std::make_shared<UrlTileSource>(
-            rest, engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"));
+        return std::make_shared<UrlTileSource>(rest, cacheRoot);
     // The value may be a tile server address with a key in its query.
     engine::Log::error("--tiles '" + urlForLog(setting) +
                        "' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none; the map shows no tiles");

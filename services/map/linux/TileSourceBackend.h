@@ -2,7 +2,7 @@
 // The tile source named by the "tiles" setting:
 //   mbtiles:FILE   an MBTiles database
 //   dir:DIR        a folder of {z}/{x}/{y}.png
-//   url:TEMPLATE   a tile server, cached under "map-tiles" in the data folder
+//   url:TEMPLATE   a tile server, cached under cacheRoot (the host gives "map-tiles" in the data folder)
 //   (unset)/none   no tiles: the neutral grid everywhere
 // Anything else is logged and treated as no source.
 #include <memory>
@@ -12,6 +12,6 @@
 
 namespace services {
 
-std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting);
+std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot);
 
 }  // namespace services

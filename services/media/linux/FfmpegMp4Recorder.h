@@ -40,4 +40,11 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+class FfmpegRecorderFactory : public RecorderFactory {
+public:
+    std::unique_ptr<Mp4Recorder> create(const RecorderSettings& settings) override {
+        return std::make_unique<FfmpegMp4Recorder>(settings);
+    }
+};
+
 }  // namespace services

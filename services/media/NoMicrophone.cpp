@@ -1,4 +1,4 @@
-#include "services/media/linux/NoMicrophone.h"
+#include "services/media/NoMicrophone.h"
 
 #include "engine/core/Log.h"
 

@@ -1,0 +1,224 @@
+#include "host/FlagChecks.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "services/device/Browser.h"
+#include "services/gallery/GalleryFiles.h"
+#include "services/http/HttpClient.h"
+
+namespace host::checks {
+namespace {
+
+std::string quoted(const std::string& value) { return "'" + value + "'"; }
+
+std::optional<long long> integer(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) return parts;
+        start = at + 1;
+    }
+}
+
+bool sizeWithin(std::string_view text, long long min, long long max, int& width, int& height) {
+    const size_t x = text.find_first_of("xX,");
+    if (x == std::string_view::npos) return false;
+    auto w = integer(text.substr(0, x)), h = integer(text.substr(x + 1));
+    if (!w || !h || *w < min || *h < min || *w > max || *h > max) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+std::string fixedLocation(const std::string& value, std::string_view args) {
+    const auto parts = split(args, ',');
+    const std::string shape = quoted(value) + " is not fixed:LAT,LON[,ACCURACY]";
+    if (parts.size() < 2 || parts.size() > 3) return shape;
+    const auto lat = decimal(parts[0]), lon = decimal(parts[1]);
+    const auto accuracy = parts.size() == 3 ? decimal(parts[2]) : std::optional<double>(0);
+    if (!lat || !lon || !accuracy) return shape + " in degrees and metres";
+    if (std::fabs(*lat) > 90) return quoted(value) + ": the latitude is beyond the poles (-90 to 90)";
+    if (std::fabs(*lon) > 180) return quoted(value) + ": the longitude is outside -180 to 180";
+    if (*accuracy < 0) return quoted(value) + ": the accuracy is negative";
+    return {};
+}
+
+std::string gpsdAddress(const std::string& value, std::string_view address) {
+    if (address.empty()) return {};
+    std::string_view port;
+    if (address.front() == '[') {
+        const size_t close = address.find(']');
+        if (close == std::string_view::npos) return quoted(value) + " opens an IPv6 address with '[' but never closes it";
+        if (close + 1 < address.size()) {
+            if (address[close + 1] != ':') return quoted(value) + " is not gpsd:[ADDRESS]:PORT";
+            port = address.substr(close + 2);
+        }
+    } else if (const size_t colon = address.rfind(':'); colon != std::string_view::npos) {
+        port = address.substr(colon + 1);
+    }
+    if (port.empty()) return {};
+    const auto number = integer(port);
+    if (!number || *number < 1 || *number > 65535) return quoted(value) + ": the gpsd port is not a port number (1 to 65535)";
+    return {};
+}
+
+}  // namespace
+
+std::string wholeNumber(const std::string& value, long long min, long long max) {
+    const auto number = integer(value);
+    const std::string range = max >= std::numeric_limits<int>::max() ? "from " + std::to_string(min) + " up"
+                                                                      : "from " + std::to_string(min) + " to " + std::to_string(max);
+    if (!number || *number < min || *number > max) return "wants a whole number " + range + ", not " + quoted(value);
+    return {};
+}
+
+bool parseScreenSize(const std::string& value, int& width, int& height) {
+    return sizeWithin(value, 1, std::numeric_limits<int>::max(), width, height);
+}
+
+std::string screenSize(const std::string& value) {
+    int width = 0, height = 0;
+    if (!parseScreenSize(value, width, height)) return "wants WIDTHxHEIGHT in pixels (like 1080x1920), not " + quoted(value);
+    return {};
+}
+
+std::string notEmpty(const std::string& value) { return value.empty() ? "needs a value" : ""; }
+
+std::string readableFile(const std::string& path) {
+    if (path.empty()) return "needs a file";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return "names " + path + ", which does not exist";
+    if (std::filesystem::is_directory(path, ec)) return "names " + path + ", which is a folder, not a file";
+    if (::access(path.c_str(), R_OK) != 0) return "names " + path + ", which cannot be read";
+    return {};
+}
+
+std::string existingFolder(const std::string& path) {
+    if (path.empty()) return "needs a folder";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) return "names " + path + ", which is not a folder";
+    return {};
+}
+
+std::string creatableFile(const std::string& path) {
+    if (path.empty()) return "needs a file";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "names " + path + ", which is a folder";
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec)) return "names " + path + ", whose folder does not exist";
+    return {};
+}
+
+std::string webAddress(const std::string& value) {
+    if (!services::isWebAddress(value)) return "wants an http or https address, not " + quoted(services::urlForLog(value));
+    return {};
+}
+
+std::string plainName(const std::string& value) {
+    if (!services::GalleryFiles::isPlainName(value)) return "wants a plain folder name (no '/', not '.' or '..'), not " + quoted(value);
+    return {};
+}
+
+std::string locationSource(const std::string& value) {
+    const size_t colon = value.find(':');
+    const std::string kind = value.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
+    if (kind == "gpsd") return gpsdAddress(value, rest);
+    if (value == "off") return {};
+    if (kind == "fixed") return fixedLocation(value, rest);
+    if ((kind == "nmea" || kind == "gpx") && colon != std::string::npos) {
+        std::string problem = readableFile(rest);
+        return problem.empty() ? "" : kind + ":FILE " + problem;
+    }
+    return quoted(value) + " is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off";
+}
+
+std::string tileSource(const std::string& value) {
+    const size_t colon = value.find(':');
+    const std::string kind = value.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
+    if (value == "none") return {};
+    if (kind == "mbtiles" && colon != std::string::npos) {
+        std::string problem = readableFile(rest);
+        return problem.empty() ? "" : "mbtiles:FILE " + problem;
+    }
+    if (kind == "dir" && colon != std::string::npos) {
+        std::string problem = existingFolder(rest);
+        return problem.empty() ? "" : "dir:DIR " + problem;
+    }
+    if (kind == "url" && colon != std::string::npos) {
+        const bool placeholders = rest.find("{z}") != std::string::npos && rest.find("{x}") != std::string::npos &&
+                                  rest.find("{y}") != std::string::npos;
+        if (!services::isWebAddress(rest) || !placeholders)
+            return "url:TEMPLATE wants an http or https address with {z}, {x} and {y} in it, not " +
+                   quoted(services::urlForLog(rest));
+        return {};
+    }
+    // The value may be a tile server address with a key in its query.
+    return quoted(services::urlForLog(value)) + " is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none";
+}
+
+std::string cameraSource(const std::string& value) {
+    if (value == "test" || value == "none") return {};
+    if (value.rfind("test:", 0) == 0) {
+        int width = 0, height = 0;
+        if (!sizeWithin(std::string_view(value).substr(5), 2, 4096, width, height))
+            return quoted(value) + " is not a test size like test:640x480 (2 to 4096 pixels a side)";
+        return {};
+    }
+    if (value.rfind("/dev/", 0) == 0) {
+        std::error_code ec;
+        if (!std::filesystem::exists(value, ec)) return "names the device " + value + ", which does not exist";
+        return {};
+    }
+    std::string problem = readableFile(value);
+    return problem.empty() ? "" : problem + " (a camera is test, test:WxH, none, /dev/videoN or a picture or video file)";
+}
+
+std::string permissionList(const std::string& value) {
+    for (std::string_view entry : split(value, ',')) {
+        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+        if (entry.empty()) return "wants permission names like RECORD_AUDIO, not " + quoted(value);
+    }
+    return {};
+}
+
+std::string tokenFile(const std::string& path) {
+    if (std::string problem = readableFile(path); !problem.empty()) return problem;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) return "names " + path + ", whose first line holds no token";
+    return {};
+}
+
+}  // namespace host::checks

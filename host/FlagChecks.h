@@ -1,0 +1,32 @@
+#pragma once
+// What each flag's value must be, checked before anything runs. Each check answers the reason a
+// value is refused, or an empty string for a good one. A check never repeats a value that may be
+// a secret (the token file's contents never pass through here at all).
+#include <string>
+
+namespace host::checks {
+
+// A whole number from min to max, in decimal digits with an optional sign and nothing else.
+std::string wholeNumber(const std::string& value, long long min, long long max);
+// WIDTHxHEIGHT (or W,H), both from 1 up; the GPU's own limit is checked once a context exists.
+std::string screenSize(const std::string& value);
+bool parseScreenSize(const std::string& value, int& width, int& height);
+
+std::string notEmpty(const std::string& value);
+std::string readableFile(const std::string& path);
+std::string existingFolder(const std::string& path);
+// A file the run may create: its folder exists.
+std::string creatableFile(const std::string& path);
+// An absolute http or https address.
+std::string webAddress(const std::string& value);
+// A folder name: no '/', not "." or "..".
+std::string plainName(const std::string& value);
+
+std::string locationSource(const std::string& value);
+std::string tileSource(const std::string& value);
+std::string cameraSource(const std::string& value);
+std::string permissionList(const std::string& value);
+// The first line of the file is the token: it must be there and not blank.
+std::string tokenFile(const std::string& path);
+
+}  // namespace host::checks

@@ -1,0 +1,79 @@
+#include "host/LinuxServices.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Settings.h"
+#include "engine/storage/DataFolders.h"
+#include "services/Services.h"
+#include "services/camera/linux/CameraArSession.h"
+#include "services/camera/linux/FfmpegCamera.h"
+#include "services/device/linux/DesktopPermissions.h"
+#include "services/device/linux/DesktopTorch.h"
+#include "services/device/linux/JsonLinesAnalytics.h"
+#include "services/device/linux/LocalSocialSdk.h"
+#include "services/device/linux/StatvfsDiskSpace.h"
+#include "services/device/linux/XdgOpenBrowser.h"
+#include "services/gallery/GalleryFiles.h"
+#include "services/gallery/linux/FolderGallery.h"
+#include "services/http/linux/CurlHttpClient.h"
+#include "services/location/linux/LocationBackend.h"
+#include "services/map/linux/TileSourceBackend.h"
+#include "services/media/NoMicrophone.h"
+#include "services/media/linux/FfmpegMp4Recorder.h"
+#include "services/media/linux/SdlMicrophone.h"
+#include "services/media/linux/ToneMicrophone.h"
+
+namespace host {
+namespace {
+
+using engine::Settings;
+using services::Services;
+
+std::shared_ptr<services::Microphone> microphone(bool window) {
+    const std::string choice = Settings::get("microphone", window ? "system" : "tone");
+    if (choice == "tone") return std::make_shared<services::ToneMicrophone>();
+    if (choice == "none") return std::make_shared<services::NoMicrophone>();
+    return std::make_shared<services::SdlMicrophone>(choice == "system" ? "" : choice);
+}
+
+std::optional<long long> forcedFreeMegabytes() {
+    if (auto text = Settings::find("free-mb")) return std::stoll(*text);  // checked at start-up
+    return std::nullopt;
+}
+
+}  // namespace
+
+void bindLinuxServices(bool window) {
+    using namespace services;
+    // Bound in dependency order: shutdown releases the newest first, so the AR session goes
+    // before the camera it reads and the tile source before the HTTP client it fetches with.
+    Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
+    Services::bind<LocationService>(makeLocationBackend(Settings::get("location", "gpsd")));
+    Services::bind<StreetMapService>(makeTileSource(
+        Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
+    Services::bind<CameraDevice>(
+        std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
+        static_cast<int>(CameraFacing::BACK));
+    Services::bind<CameraDevice>(
+        std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("front-camera", "test"), CameraFacing::FRONT)),
+        static_cast<int>(CameraFacing::FRONT));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
+    Services::bind<Microphone>(microphone(window));
+    Services::bind<RecorderFactory>(std::make_shared<FfmpegRecorderFactory>());
+
+    std::string galleryRoot = Settings::get("gallery-dir");
+    if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();
+    Services::bind<Permissions>(std::make_shared<DesktopPermissions>(Settings::get("deny")));
+    Services::bind<Gallery>(
+        std::make_shared<FolderGallery>(galleryRoot, FolderGallery::pickerFor(window, Settings::get("pick"))));
+    Services::bind<DiskSpace>(std::make_shared<StatvfsDiskSpace>(galleryRoot, forcedFreeMegabytes()));
+    Services::bind<Torch>(std::make_shared<DesktopTorch>());
+    Services::bind<Browser>(std::make_shared<XdgOpenBrowser>());
+    Services::bind<Analytics>(std::make_shared<JsonLinesAnalytics>(
+        engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")));
+    Services::bind<SocialSdk>(std::make_shared<LocalSocialSdk>());
+}
+
+}  // namespace host

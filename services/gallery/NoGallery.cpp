@@ -1,0 +1,26 @@
+#include "services/gallery/NoGallery.h"
+
+#include "engine/core/Log.h"
+
+namespace services {
+
+GalleryPermission NoGallery::saveImageToGallery(const engine::Texture&, const std::string& album, const std::string&) {
+    engine::Log::error("Gallery: there is none; the image was not saved to " + album);
+    return GalleryPermission::Denied;
+}
+
+GalleryPermission NoGallery::saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album, const std::string&) {
+    engine::Log::error("Gallery: there is none; the video was not saved to " + album);
+    return GalleryPermission::Denied;
+}
+
+void NoGallery::pickImage(const std::string&, const std::string&, int, PickCallback) {
+    engine::Log::info("Gallery: no picture chosen");
+}
+
+std::shared_ptr<engine::Texture> NoGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions&) {
+    engine::Log::error("Gallery: cannot load the image " + path + ", there is no gallery");
+    return engine::Texture::placeholder();
+}
+
+}  // namespace services

@@ -12,6 +12,8 @@
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/SceneObject.h"
+#include "engine/storage/DataFolders.h"
+#include "engine/storage/DurableFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "photos/ARWorldMapManager.h"
 #include "photos/SortableDateTime.h"
@@ -75,6 +77,10 @@ void PlayerData::Load() {
     }
     _nearbyInit = false;
     _nearbyPhotos.clear();
+    // A run killed while it wrote an image or a kept list leaves the temporary file of that write.
+    if (const size_t removed = engine::removeUnfinishedWrites(engine::DataFolders::persistent()))
+        Log::info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
+                  " left by an earlier run in the data folder");
     _logImagesWithoutRecord();
 }
 
@@ -178,10 +184,15 @@ std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, floa
 void PlayerData::DeletePhoto(const std::string& uid) {
     if (const auto found = findUid(photos, uid); found != photos.end()) photos.erase(found);
     if (const auto found = findUid(_nearbyPhotos, uid); found != _nearbyPhotos.end()) _nearbyPhotos.erase(found);
-    PhotoManager::DeletePhoto(uid);
+    // The list without the record reaches the disk before the image goes: a crash in between
+    // then leaves an image without a record (logged at the next start and kept), never a record
+    // whose image is gone. When the save fails the image stays for the same reason.
+    if (Save())
+        PhotoManager::DeletePhoto(uid);
+    else
+        Log::error("The photo " + uid + " keeps its image file until its removal from the saved list reaches the disk");
     ConstantsEvent::dispatchDeletePhoto(uid);
     ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_ARimagedeleted());
-    Save();
 }
 
 void PlayerData::ChangePhotoStar(const std::string& uid) {

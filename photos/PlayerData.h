@@ -71,8 +71,10 @@ public:
     static std::shared_ptr<PhotoData> AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
                                                   const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
                                                   float pScale);
-    // Removes the photo's record, its cached image and its file, raises eventDeletePhoto and the
-    // deleted notice, and saves; all but the first even when no record has that uid.
+    // Removes the photo's record, saves, then removes its cached image and its file, and raises
+    // eventDeletePhoto and the deleted notice; all but the first even when no record has that
+    // uid. When the save fails, the image file is kept (the record is gone from memory and from
+    // the disk at the next save that succeeds; the file is then a stray, logged and kept).
     static void DeletePhoto(const std::string& uid);
     // Toggles the photo's favourite mark and raises eventStarChange; saved by the next Save.
     static void ChangePhotoStar(const std::string& uid);

@@ -6,21 +6,41 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace engine {
 namespace {
+
+constexpr std::string_view kTemporaryMark = ".part-";
+constexpr size_t kUniqueLetters = 6;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 bool fail(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
 }
 
+// Opens a new file beside path under a name nobody has: O_EXCL refuses a name that exists (also
+// a link planted under it), so the write never lands in a file someone else made.
+int createTemporary(const std::string& path, std::string& temporary) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path;
+        temporary += kTemporaryMark;
+        for (size_t i = 0; i < kUniqueLetters; ++i) temporary += kLetters[random() % kLetters.size()];
+        // 0666: the user's umask decides, as for any file the user's programs make.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool writeFileDurably(const std::string& path, const void* data, size_t size, std::string* error) {
-    const std::string temporary = path + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(error, "cannot create " + temporary);
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) return fail(error, "cannot create a temporary file beside " + path);
 
     const auto* bytes = static_cast<const char*>(data);
     size_t done = 0;
@@ -51,6 +71,25 @@ bool writeFileDurably(const std::string& path, const void* data, size_t size, st
         ::close(dir);
     }
     return true;
+}
+
+bool isUnfinishedWrite(std::string_view name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view unique = name.substr(mark + kTemporaryMark.size());
+    return unique.size() == kUniqueLetters && unique.find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+size_t removeUnfinishedWrites(const std::string& folder) {
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || !isUnfinishedWrite(it->path().filename().string())) continue;
+        std::error_code gone;
+        if (std::filesystem::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace engine

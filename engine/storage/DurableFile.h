@@ -2,13 +2,25 @@
 // Writes a whole file so that, even across a crash or a power cut, its path holds either the
 // complete new bytes or what it held before, never a cut file: the bytes go to a temporary file
 // beside it, are flushed to the disk, and the temporary file is renamed over the path.
+//
+// The temporary file has a name of its own, made unique the way mkstemp makes them (the path,
+// ".part-" and six random letters or digits, created only if no such file exists), and is created
+// with the user's umask like the file it becomes. A process killed in the middle leaves it
+// behind: removeUnfinishedWrites clears such leftovers from a folder at the next start.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 // False, with the reason in *error, when anything fails; the temporary file is then removed and
 // the path is left as it was.
 bool writeFileDurably(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+// Whether a file name is that of a temporary file of writeFileDurably.
+bool isUnfinishedWrite(std::string_view name);
+// Removes the temporary files of writes that never finished from folder (not below it) and
+// returns how many it removed. Only for a folder that nothing else writes into at the time.
+size_t removeUnfinishedWrites(const std::string& folder);
 
 }  // namespace engine

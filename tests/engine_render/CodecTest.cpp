@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/storage/DurableFile.h"
 #include "engine/render/ImageResize.h"
 #include "support/TempDir.h"
 
@@ -286,7 +287,8 @@ TEST(ImageFiles, SaveAndLoadByExtensionAndRefuseWhatCannotBeDone) {
     ASSERT_TRUE(saveImageFile(*picture, dir.file("b.JPG")));
     EXPECT_EQ(loadImageFile(dir.file("a.png"))->pixels(), picture->pixels());
     EXPECT_EQ(detectImageFormat(fileBytes(dir.file("b.JPG"))), ImageFormat::Jpeg);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("a.png.part")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(engine::isUnfinishedWrite(entry.path().filename().string())) << "no temporary file left";
 
     EXPECT_FALSE(saveImageFile(*picture, dir.file("c.gif")));
     EXPECT_TRUE(log->contains("unknown extension"));

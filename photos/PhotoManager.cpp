@@ -9,6 +9,7 @@
 #include "engine/core/LogQuote.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImageResize.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/DurableFile.h"
 #include "photos/SortableDateTime.h"
@@ -115,6 +116,33 @@ std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
     if (!texture) texture = blankPlaceholder();
     photos[uid] = texture;
     return texture;
+}
+
+std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {
+    auto& photos = _photos();
+    if (const auto cached = photos.find(uid); cached != photos.end()) {
+        const Texture& full = *cached->second;
+        int w = full.width(), h = full.height();
+        engine::fitInside(full.width(), full.height(), maxSize, w, h);
+        const size_t bytes = static_cast<size_t>(full.width()) * static_cast<size_t>(full.height()) * 4;
+        // Already small, or not four bytes a pixel (the placeholder): the cached one will do.
+        if ((w == full.width() && h == full.height()) || full.pixels().size() != bytes) return cached->second;
+        auto small = std::make_shared<Texture>(w, h, full.format(), false);
+        small->pixels() = engine::downscaleRgba(full.pixels(), full.width(), full.height(), w, h);
+        small->apply();
+        return small;
+    }
+    std::shared_ptr<Texture> texture;
+    if (const auto path = photoPath(uid)) {
+        std::vector<uint8_t> bytes;
+        std::error_code ec;
+        if (std::filesystem::exists(*path, ec) && engine::readFileBytes(*path, bytes)) {
+            engine::DecodeOptions options;
+            options.maxSize = maxSize;
+            texture = engine::decodeImage(bytes, options);
+        }
+    }
+    return texture ? texture : blankPlaceholder();
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadGalleryPhoto(const std::string& path) {

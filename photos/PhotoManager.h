@@ -31,6 +31,13 @@ public:
     // The cached texture, else the decoded file (cached), else a 2 x 2 placeholder (cached too, so
     // the same object comes back for the rest of the run). Never null.
     static std::shared_ptr<engine::Texture> LoadPhoto(const std::string& uid);
+    // A small copy of the photo for a map pin, at most maxSize on its longest side: the cached
+    // texture scaled down when there is one, else the file decoded straight to that size.
+    // Neither the copy nor the full-size image enters the cache, so a thousand pins cost a
+    // thousand small images rather than a thousand screen-sized ones. A 2 x 2 placeholder (not
+    // cached) when there is no readable file. Never null.
+    static constexpr int THUMBNAIL_SIZE = 320;
+    static std::shared_ptr<engine::Texture> LoadThumbnail(const std::string& uid, int maxSize = THUMBNAIL_SIZE);
     // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. A 2 x 2
     // placeholder when it cannot be loaded.
     static std::shared_ptr<engine::Texture> LoadGalleryPhoto(const std::string& path);

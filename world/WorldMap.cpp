@@ -81,7 +81,9 @@ void World::_showAllMapMarkers() {
         const auto& record = PlayerData::photos[index];
         const std::string uid = record->uid;
         if (mapElement(uid)) continue;
-        auto image = PhotoManager::LoadPhoto(uid);
+        // A pin shows a small square of the photo: a thumbnail, so map mode with every photo on
+        // it never holds every photo at full size.
+        auto image = PhotoManager::LoadThumbnail(uid);
         auto* object = QZ::AssetManager::getAsset(Manifest::Asset::MapElement);
         auto* pin = object ? object->getComponent<MapElement>() : nullptr;
         if (!pin) continue;

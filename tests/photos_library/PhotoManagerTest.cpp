@@ -133,3 +133,34 @@ TEST_F(PhotoManagerTest, AGalleryPictureLoadsAtFullSizeInSrgbAndUncached_UsesSha
     EXPECT_NE(PhotoManager::LoadGalleryPhoto(path), picture);
     EXPECT_EQ(PhotoManager::LoadGalleryPhoto(std::string(ORMALINE_TEST_DATA) + "/truncated.jpg")->width(), 2);
 }
+
+TEST_F(PhotoManagerTest, AThumbnailIsSmallAndNeverEntersTheFullSizeCache) {
+    const std::string onDisk = "2021-06-01T12:00:001";
+    const auto full = noiseTexture(200, 400, 3);
+    std::filesystem::create_directories(dataDir);
+    ASSERT_TRUE(engine::writeFileBytes(photoFile(onDisk), engine::encodePng(*full)));
+
+    // From the file: decoded to the thumbnail size, and the next full load still reads the file.
+    const auto fromFile = PhotoManager::LoadThumbnail(onDisk, 100);
+    EXPECT_EQ(fromFile->width(), 50);
+    EXPECT_EQ(fromFile->height(), 100);
+    const auto loaded = PhotoManager::LoadPhoto(onDisk);
+    EXPECT_EQ(loaded->width(), 200);
+    EXPECT_EQ(loaded->height(), 400);
+
+    // From the cache: a scaled copy; the cached texture stays as it is.
+    const auto fromCache = PhotoManager::LoadThumbnail(onDisk, 100);
+    EXPECT_NE(fromCache, loaded);
+    EXPECT_EQ(fromCache->width(), 50);
+    EXPECT_EQ(fromCache->height(), 100);
+    EXPECT_EQ(PhotoManager::LoadPhoto(onDisk), loaded);
+    EXPECT_EQ(loaded->width(), 200);
+    // A photo small already comes back as the cached one.
+    EXPECT_EQ(PhotoManager::LoadThumbnail(onDisk, 400), loaded);
+
+    // No file: a placeholder, and no entry that would hide the photo from a later full load.
+    const std::string missing = "2021-06-01T12:00:002";
+    EXPECT_EQ(PhotoManager::LoadThumbnail(missing)->width(), 2);
+    ASSERT_TRUE(PhotoManager::SavePhoto(missing, full));
+    EXPECT_EQ(PhotoManager::LoadPhoto(missing), full);
+}

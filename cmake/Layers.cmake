@@ -167,8 +167,11 @@ function(ormaline_test_folder dir)
   endif()
   target_compile_definitions(${target} PRIVATE
     ORMALINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORMALINE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    ORMALINE_BINARY="$<TARGET_FILE:ormaline>")
+    ORMALINE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  # A build of a few layers (ORMALINE_BUILD_LAYERS) has no program.
+  if(TARGET ormaline)
+    target_compile_definitions(${target} PRIVATE ORMALINE_BINARY="$<TARGET_FILE:ormaline>")
+  endif()
   if(layer STREQUAL "host")
     add_dependencies(${target} ormaline)
   endif()

@@ -59,7 +59,7 @@ bool sizeWithin(std::string_view text, long long min, long long max, int& width,
 
 std::string fixedLocation(const std::string& value, std::string_view args) {
     const auto parts = split(args, ',');
-    const std::string shape = quoted(value) + " is not fixed:LAT,LON[,ACCURACY]";
+    std::string shape = quoted(value) + " is not fixed:LAT,LON[,ACCURACY]";
     if (parts.size() < 2 || parts.size() > 3) return shape;
     const auto lat = decimal(parts[0]), lon = decimal(parts[1]);
     const auto accuracy = parts.size() == 3 ? decimal(parts[2]) : std::optional<double>(0);

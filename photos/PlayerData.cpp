@@ -145,7 +145,7 @@ std::string PlayerData::_newUid() {
         for (int left = 9; left > 0;) {
             const int digit = QZ::Random::randomInt(1, 9);
             if (digit < 1 || digit > 9 || taken[digit]) continue;
-            const std::string uid = stamp + static_cast<char>('0' + digit);
+            std::string uid = stamp + static_cast<char>('0' + digit);
             const auto path = PhotoManager::photoPath(uid);
             std::error_code ec;
             if (!GetPhotoData(uid) && path && !std::filesystem::exists(*path, ec)) return uid;

@@ -82,7 +82,7 @@ void appendFloatText(std::string& out, float value) {
             out.append(digits, static_cast<size_t>(count));
             out.append(static_cast<size_t>(exponent + 1 - count), '0');
         } else {
-            out.append(digits, static_cast<size_t>(exponent + 1));
+            out.append(digits, static_cast<size_t>(exponent) + 1);
             out += '.';
             out.append(digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
         }

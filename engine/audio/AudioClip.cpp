@@ -114,7 +114,7 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& path) {
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::fromMemory(std::vector<uint8_t> bytes, const std::string& name) {
+std::shared_ptr<AudioClip> AudioClip::fromMemory(const std::vector<uint8_t>& bytes, const std::string& name) {
     MemoryReader reader{bytes};
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};

@@ -13,7 +13,7 @@ public:
     // nullptr and one log line naming the path when the file is missing or not audio.
     static std::shared_ptr<AudioClip> fromFile(const std::string& path);
     // The same for bytes already in memory (an entry of an asset bundle); name is for the log.
-    static std::shared_ptr<AudioClip> fromMemory(std::vector<uint8_t> bytes, const std::string& name);
+    static std::shared_ptr<AudioClip> fromMemory(const std::vector<uint8_t>& bytes, const std::string& name);
     // The clip of a built-in resource path without extension ("Sound/equip"): the first of
     // .wav, .flac, .ogg that exists under the resources folder; nullptr (and a line) when none does.
     static std::shared_ptr<AudioClip> fromResources(const std::string& path);

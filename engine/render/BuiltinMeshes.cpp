@@ -27,7 +27,7 @@ void addFace(MeshGeometry& g, glm::vec3 centre, glm::vec3 right, glm::vec3 up) {
 
 // A triangle in the XY plane, wound to face -Z.
 void addFlatTriangle(MeshGeometry& g, uint16_t a, uint16_t b, uint16_t c) {
-    auto at = [&](uint16_t i) { return glm::vec2(g.vertices[i * 5u], g.vertices[i * 5u + 1]); };
+    auto at = [&](uint16_t i) { return glm::vec2(g.vertices[i * size_t{5}], g.vertices[i * size_t{5} + 1]); };
     const glm::vec2 ab = at(b) - at(a), ac = at(c) - at(a);
     if (ab.x * ac.y - ab.y * ac.x > 0) std::swap(b, c);
     g.indices.insert(g.indices.end(), {a, b, c});

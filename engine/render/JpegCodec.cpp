@@ -80,7 +80,7 @@ int exifOrientation(jpeg_decompress_struct& cinfo) {
         if (ifd + 2 > size) return 1;
         const unsigned entries = u16(static_cast<size_t>(ifd));
         for (unsigned i = 0; i < entries; ++i) {
-            const size_t entry = static_cast<size_t>(ifd) + 2 + i * 12;
+            const size_t entry = static_cast<size_t>(ifd) + 2 + size_t{i} * 12;
             if (entry + 12 > size) return 1;
             if (u16(entry) == 0x0112) {
                 const unsigned value = u16(entry + 8);

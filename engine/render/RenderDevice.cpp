@@ -234,6 +234,7 @@ RenderDevice::Mesh RenderDevice::upload(const std::vector<float>& vertices, cons
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the bound buffer as a pointer
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(indices.size());
@@ -403,6 +404,7 @@ void RenderDevice::draw2D(const Vertex2D* vertices, size_t quadCount, const Batc
     for (size_t b = 0; b < batchCount; ++b) {
         glBindTexture(GL_TEXTURE_2D, batches[b].texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batches[b].quadCount * 6), GL_UNSIGNED_INT,
+                       // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the index buffer as a pointer
                        reinterpret_cast<void*>(batches[b].firstQuad * 6 * sizeof(uint32_t)));
     }
     glBindVertexArray(0);

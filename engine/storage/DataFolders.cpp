@@ -65,7 +65,7 @@ const std::string& DataFolders::generated() { return generatedPath(); }
 void DataFolders::generated(const std::string& path) { generatedPath() = path; }
 
 std::string DataFolders::findResource(const std::string& name) {
-    const std::string shippedFile = join(shipped(), name);
+    std::string shippedFile = join(shipped(), name);
     if (isFile(shippedFile) || generated().empty()) return shippedFile;
     const std::string generatedFile = join(generated(), name);
     return isFile(generatedFile) ? generatedFile : shippedFile;

@@ -24,7 +24,8 @@ float preferredWidthOf(const SceneObject& o, const UiRect& r) {
 // Column and row of an alignment as fractions: left 0 / centre 0.5 / right 1, lower 0 / upper 1.
 glm::vec2 alignmentFractions(TextAnchor a) {
     const int i = static_cast<int>(a);
-    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};
+    // i / 3 is the anchor's row in its 3 x 3 grid: the whole-number division is the point.
+    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division)
 }
 
 }  // namespace

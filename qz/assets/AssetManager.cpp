@@ -264,7 +264,7 @@ void AssetManager::unloadAssetBundle(const std::string& pPath, bool pUnloadAllOb
     for (const auto& name : fromBundle) unloadAsset(name);
 }
 
-void AssetManager::loadScene(std::function<void()> pComplete, int pSceneIndex, engine::LoadMode pLoadSceneMode) {
+void AssetManager::loadScene(const std::function<void()>& pComplete, int pSceneIndex, engine::LoadMode pLoadSceneMode) {
     state();
     engine::SceneManager::loadScene(pSceneIndex, pLoadSceneMode);
     if (pComplete) pComplete();

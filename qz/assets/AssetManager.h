@@ -86,7 +86,7 @@ public:
     static std::string bundleFile(const std::string& pPath);
 
     // Scenes, by build index.
-    static void loadScene(std::function<void()> pComplete, int pSceneIndex, engine::LoadMode pLoadSceneMode);
+    static void loadScene(const std::function<void()>& pComplete, int pSceneIndex, engine::LoadMode pLoadSceneMode);
     static std::shared_ptr<Utils::Assets::AsyncLoader> loadSceneAsync(std::function<void()> pComplete, int pSceneIndex,
                                                                       engine::LoadMode pLoadSceneMode);
     // nullptr (after calling back at once) when no scene of that index is loaded.

@@ -30,7 +30,7 @@ private:
 
 class BundleAssetsLoad : public AsyncOperation {
 public:
-    BundleAssetsLoad(std::shared_ptr<AssetBundle> pBundle, std::vector<AssetBundle::AssetKind> pKinds);
+    BundleAssetsLoad(std::shared_ptr<AssetBundle> pBundle, const std::vector<AssetBundle::AssetKind>& pKinds);
     bool isDone() const override { return _done; }
     float progress() const override;
     void advance() override;

@@ -18,7 +18,7 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds totalTimeout{30000};
     // A longer reply is an error, never a partial text: what comes in is bounded.
-    size_t maxResponseBytes = 4 * 1024 * 1024;
+    size_t maxResponseBytes = size_t{4} * 1024 * 1024;
 };
 
 struct HttpResponse {

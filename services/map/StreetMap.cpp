@@ -111,7 +111,7 @@ void StreetMap::update() {
 void StreetMap::onDestroy() { _self.reset(); }
 
 void StreetMap::_ensureQuads() {
-    const size_t wanted = static_cast<size_t>((2 * _tileRadius + 1) * (2 * _tileRadius + 1));
+    const size_t wanted = static_cast<size_t>(2 * _tileRadius + 1) * static_cast<size_t>(2 * _tileRadius + 1);
     while (_quads.size() > wanted) {
         engine::SceneObject::destroy(_quads.back().object);
         _quads.pop_back();

@@ -147,6 +147,19 @@ TEST(GpxTrack, ReadsTrackPointsWithTimesZonesAndDilution) {
     EXPECT_DOUBLE_EQ(track[2].offsetSeconds, 9.0);
 }
 
+// Found by fuzzing: a date field in the form of a float ("9e99") overflowed the day count.
+TEST(GpxTrack, TimeFieldsThatAreNotPlainDigitsAreNoTimes) {
+    for (const char* time : {"9e99-01-01T10:00:00Z", "2024-1e-01T10:00:00Z", "2024-01-01T+1:00:00Z",
+                             "2024-01-01T10:00:-1Z", "2024-01-01T10:00:00+1e:00", " 202-01-01T10:00:00Z"}) {
+        std::string error;
+        const RecordedTrack track = parseGpxTrack(std::string(R"(<gpx><trk><trkseg><trkpt lat="1" lon="2"><time>)") + time +
+                                                      R"(</time></trkpt><trkpt lat="1" lon="2"/></trkseg></trk></gpx>)",
+                                                  error);
+        ASSERT_EQ(track.size(), 2u) << time;
+        EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 1.0) << time << ": spaced as points without a time";
+    }
+}
+
 TEST(GpxTrack, RoutesWithoutTimesAreSpacedBySecondsAndBadFilesSayWhy) {
     std::string error;
     RecordedTrack route = parseGpxTrack(

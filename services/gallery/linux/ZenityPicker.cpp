@@ -28,6 +28,7 @@ std::optional<std::string> runAndRead(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
@@ -70,7 +71,7 @@ std::string ZenityPicker::find() {
         const size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty()) {
-            const std::string candidate = dir + "/zenity";
+            std::string candidate = dir + "/zenity";
             if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         }
         if (end == std::string::npos) break;

@@ -73,7 +73,7 @@ void GpsdLocation::joinWorker() {
     else _worker.join();
 }
 
-void GpsdLocation::listen(std::string host, std::string port, std::weak_ptr<State> state, unsigned session,
+void GpsdLocation::listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state, unsigned session,
                           std::shared_ptr<Control> control) {
     const std::string where = host + ":" + port;
     auto toMain = [&control, state, session](std::function<void(State&)> change) {

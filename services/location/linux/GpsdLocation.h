@@ -47,7 +47,7 @@ private:
     };
 
     void joinWorker();
-    static void listen(std::string host, std::string port, std::weak_ptr<State> state, unsigned session,
+    static void listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state, unsigned session,
                        std::shared_ptr<Control> control);
 
     std::string _host, _port;

@@ -42,7 +42,13 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
 std::optional<double> isoSeconds(std::string_view s) {
     if (s.size() < 19 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':')
         return std::nullopt;
-    auto field = [&](size_t at, size_t len) { return number(s.substr(at, len)); };
+    // Each field is digits and nothing else: a number in another form ("9e99", "-1") is no date,
+    // and would overflow the day count.
+    auto field = [&](size_t at, size_t len) -> std::optional<double> {
+        const std::string_view digits = s.substr(at, len);
+        if (digits.size() != len || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        return number(digits);
+    };
     auto y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2), sec = field(17, 2);
     if (!y || !mo || !d || !h || !mi || !sec || *mo < 1 || *mo > 12 || *d < 1 || *d > 31) return std::nullopt;
     double seconds = static_cast<double>(daysFromCivil(static_cast<long long>(*y), static_cast<unsigned>(*mo),

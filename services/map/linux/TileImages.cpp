@@ -60,7 +60,7 @@ bool readTileFile(const std::string& path, std::vector<uint8_t>& bytes, std::str
 
 std::shared_ptr<engine::Texture> decodeTileImage(const std::vector<uint8_t>& bytes) {
     engine::DecodeOptions options;
-    options.pixelBudget = 2048 * 2048;  // tiles are 256 or 512 pixels across; more is not a tile
+    options.pixelBudget = size_t{2048} * 2048;  // tiles are 256 or 512 pixels across; more is not a tile
     auto image = engine::decodeImage(bytes, options);
     if (image) image->name = "map tile";
     return image;

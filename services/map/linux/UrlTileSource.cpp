@@ -122,7 +122,9 @@ void UrlTileSource::startWaiting(const std::shared_ptr<Core>& core) {
         ++core->running;
         std::weak_ptr<Core> weak = core;
         const std::string path = cachePath(*core, f.tile);
-        Services::http().send({urlOf(*core, f.tile)}, [weak, path, f = std::move(f)](const HttpResponse& r) mutable {
+        // Read before the move below: the arguments of one call are evaluated in no set order.
+        HttpRequest request{urlOf(*core, f.tile)};
+        Services::http().send(request, [weak, path, f = std::move(f)](const HttpResponse& r) mutable {
             auto core = weak.lock();
             if (!core) return f.answered(nullptr);
             --core->running;

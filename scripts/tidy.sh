@@ -6,10 +6,16 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${1:-build/default}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy -p "$build" -j "$(nproc)" -quiet -warnings-as-errors='*' \
-    '/(engine|services|qz|app|photos|screens|world|hud|preview|host)/[^/]' >"$log" 2>&1; then
-  grep -E 'warning:|error:' "$log" | sed -E 's/\x1b\[[0-9;]*m//g' | sort -u
-  echo "clang-tidy: findings above"
+status=0
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+  '/(engine|services|qz|app|photos|screens|world|hud|preview|host)/[^/]' >"$log" 2>&1 || status=$?
+# Headers are reached from many files (and through the build's layer-include links): one line each.
+findings=$(sed -E 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' |
+  sed -E 's#^.*/build/[^/]+/layer-include/[a-z]+/##; s#^'"$PWD"'/##' | sort -u || true)
+if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
+  echo "$findings"
+  [ -n "$findings" ] || tail -20 "$log"
+  echo "clang-tidy: $(printf '%s\n' "$findings" | grep -c . || true) findings"
   exit 1
 fi
-echo "clang-tidy: no finding"
+echo "clang-tidy: no finding in $(grep -c '"file"' "$build/compile_commands.json") compiled files' worth of code"

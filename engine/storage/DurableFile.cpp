@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -71,6 +72,19 @@ bool writeFileDurably(const std::string& path, const void* data, size_t size, st
         ::close(dir);
     }
     return true;
+}
+
+unsigned userFileMode() {
+    // Linux reports it in the process's status ("Umask:\t0022"); without it, the usual 022.
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        std::fclose(status);
+    }
+    return 0666u & ~mask;
 }
 
 bool isUnfinishedWrite(std::string_view name) {

@@ -17,6 +17,12 @@ namespace engine {
 // the path is left as it was.
 bool writeFileDurably(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
+// The permission bits a new file gets from the user's umask (0666 less the umask), for a file
+// made with a mode of its own first (mkstemp makes 0600) that the user's other programs should
+// see as they see any file the user makes. Read without changing the umask, so it is safe from
+// any thread.
+unsigned userFileMode();
+
 // Whether a file name is that of a temporary file of writeFileDurably.
 bool isUnfinishedWrite(std::string_view name);
 // Removes the temporary files of writes that never finished from folder (not below it) and

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/storage/DataFolders.h"
+#include "engine/storage/DurableFile.h"
 
 namespace services {
 namespace {
@@ -112,7 +113,9 @@ std::optional<std::string> GalleryFiles::writeNew(const std::string& root, const
         error = "cannot write into " + folder.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    ::fchmod(fd, 0644);  // a gallery file is as readable as any picture the user keeps
+    // A gallery file is as readable as any picture the user keeps: mkstemp's 0600 becomes what
+    // the user's umask gives a new file.
+    ::fchmod(fd, static_cast<mode_t>(engine::userFileMode()));
     const bool written = writeAll(fd, bytes);
     const int writeErrno = errno;
     ::close(fd);
@@ -138,7 +141,7 @@ std::optional<std::string> GalleryFiles::writeNew(const std::string& root, const
             return std::nullopt;
         }
         // A file system without hard links: claim the name exclusively and write it there.
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && errno == EEXIST) continue;
         if (out < 0) {
             error = "cannot create " + target + ": " + std::strerror(errno);

@@ -39,6 +39,7 @@ TEST(DurableFile, TheFileGetsTheUsersUmaskAndNoTemporaryFileIsLeft) {
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
+        EXPECT_EQ(engine::userFileMode(), 0666u & ~mask) << "read back without changing it";
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_FALSE(engine::isUnfinishedWrite(entry.path().filename().string())) << entry.path();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "engine/core/Settings.h"
 #include "services/gallery/GalleryFiles.h"
 #include "support/TempDir.h"
@@ -115,4 +117,18 @@ TEST(GalleryFiles, TheDefaultRootIsTheXdgPicturesFolderWhateverTheSettings) {
     // --gallery-dir is the host's to apply: it binds the gallery with that root instead.
     engine::Settings::set("gallery-dir", "/srv/gallery");
     EXPECT_EQ(GalleryFiles::defaultRoot(), home.file("Bilder"));
+}
+
+TEST(GalleryFiles, ANewFileGetsTheUsersUmask) {
+    testing_support::TempDir root;
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t old = ::umask(mask);
+        std::string error;
+        const auto path = GalleryFiles::writeNew(root.path(), "Ormaline", "OrmalinePhoto_{0}.jpg", bytes("x"), error);
+        ::umask(old);
+        ASSERT_TRUE(path) << error;
+        struct stat info {};
+        ASSERT_EQ(::stat(path->c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
+    }
 }

@@ -18,4 +18,4 @@ if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
   echo "clang-tidy: $(printf '%s\n' "$findings" | grep -c . || true) findings"
   exit 1
 fi
-echo "clang-tidy: no finding in $(grep -c '"file"' "$build/compile_commands.json") compiled files' worth of code"
+echo "clang-tidy: no finding"

@@ -85,6 +85,49 @@ bool readRows(png_structp png, png_infop info, png_bytep* rows, bool& pixelsDone
     return true;
 }
 
+// Reads the rows one at a time, averaging each k x k block of pixels (fewer at the right and bottom
+// edges) into one pixel of out, which is outW pixels wide; sums holds outW * 4 zeroed counters.
+bool readRowsShrunk(png_structp png, png_infop info, png_bytep row, uint32_t* sums, uint8_t* out, png_uint_32 width,
+                    png_uint_32 height, png_uint_32 k, png_uint_32 outW, bool& pixelsDone) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row, nullptr);
+        for (png_uint_32 x = 0; x < width; ++x)
+            for (png_uint_32 c = 0; c < 4; ++c) sums[(x / k) * 4 + c] += row[static_cast<size_t>(x) * 4 + c];
+        if ((y + 1) % k != 0 && y + 1 != height) continue;
+        const png_uint_32 rowsIn = y % k + 1;
+        uint8_t* dst = out + static_cast<size_t>(y / k) * outW * 4;
+        for (png_uint_32 ox = 0; ox < outW; ++ox) {
+            const png_uint_32 cols = width - ox * k < k ? width - ox * k : k;
+            const uint32_t count = cols * rowsIn;
+            for (png_uint_32 c = 0; c < 4; ++c) {
+                uint32_t& sum = sums[static_cast<size_t>(ox) * 4 + c];
+                dst[static_cast<size_t>(ox) * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+                sum = 0;
+            }
+        }
+    }
+    pixelsDone = true;
+    png_read_end(png, info);
+    return true;
+}
+
+// The smallest whole factor that brings width x height within budget pixels.
+png_uint_32 shrinkFactor(png_uint_32 width, png_uint_32 height, uint64_t budget) {
+    png_uint_32 k = 2;
+    auto fits = [&](png_uint_32 f) {
+        return static_cast<uint64_t>((width + f - 1) / f) * ((height + f - 1) / f) <= budget;
+    };
+    while (!fits(k)) k = k < (1u << 16) ? k * 2 : k + (1u << 16);
+    // Back down to the smallest factor that still fits, between k / 2 and k.
+    png_uint_32 low = k / 2 + 1;
+    while (low < k) {
+        const png_uint_32 mid = low + (k - low) / 2;
+        if (fits(mid)) k = mid; else low = mid + 1;
+    }
+    return k;
+}
+
 bool writeImage(png_structp png, png_infop info, const Texture& t, bool rgb, int level, int filters, int strategy,
                 png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -149,12 +192,14 @@ bool decodePng(const std::vector<uint8_t>& bytes, const DecodeOptions& options, 
 
     Header h;
     bool ok = readHeader(png, info, h);
+    bool shrink = false;
     if (!ok) {
         why = std::string("corrupt PNG header: ") + io.error;
     } else if (h.width == 0 || h.height == 0) {
         why = "the PNG has no pixels";
         ok = false;
-    } else if (static_cast<uint64_t>(h.width) * h.height > options.pixelBudget) {
+    } else if (static_cast<uint64_t>(h.width) * h.height > options.pixelBudget &&
+               (!options.shrinkOverBudget || h.interlace != PNG_INTERLACE_NONE || options.pixelBudget == 0)) {
         why = "the PNG claims " + describeSize(h.width, h.height) + " pixels, over the budget of " +
               std::to_string(options.pixelBudget);
         ok = false;
@@ -162,8 +207,42 @@ bool decodePng(const std::vector<uint8_t>& bytes, const DecodeOptions& options, 
         why = "the PNG claims " + describeSize(h.width, h.height) + " pixels but holds only " +
               std::to_string(bytes.size()) + " bytes";
         ok = false;
+    } else {
+        shrink = static_cast<uint64_t>(h.width) * h.height > options.pixelBudget;
     }
-    if (ok) {
+    if (ok && shrink) {
+        const size_t stride = png_get_rowbytes(png, info);
+        if (stride != static_cast<size_t>(h.width) * 4) {
+            why = "unexpected PNG row layout";
+            ok = false;
+        } else {
+            try {
+                const png_uint_32 k = shrinkFactor(h.width, h.height, options.pixelBudget);
+                const png_uint_32 outW = (h.width + k - 1) / k, outH = (h.height + k - 1) / k;
+                std::vector<uint8_t> row(stride);
+                std::vector<uint32_t> sums(static_cast<size_t>(outW) * 4, 0);
+                out.width = static_cast<int>(outW);
+                out.height = static_cast<int>(outH);
+                out.rgba.assign(static_cast<size_t>(outW) * outH * 4, 0);
+                bool pixelsDone = false;
+                if (!readRowsShrunk(png, info, row.data(), sums.data(), out.rgba.data(), h.width, h.height, k, outW,
+                                    pixelsDone)) {
+                    if (pixelsDone) {
+                        Log::info(std::string("PNG trailer damaged, pixels kept: ") + io.error);
+                    } else {
+                        why = std::string("corrupt PNG data: ") + io.error;
+                        ok = false;
+                    }
+                }
+                if (ok)
+                    Log::info("PNG of " + describeSize(h.width, h.height) + " pixels read at " +
+                              describeSize(outW, outH) + " to fit the budget of " + std::to_string(options.pixelBudget));
+            } catch (const std::bad_alloc&) {
+                why = "out of memory for " + describeSize(h.width, h.height) + " pixels";
+                ok = false;
+            }
+        }
+    } else if (ok) {
         const size_t stride = png_get_rowbytes(png, info);
         if (stride != static_cast<size_t>(h.width) * 4) {
             why = "unexpected PNG row layout";

@@ -198,7 +198,7 @@ std::shared_ptr<engine::AudioClip> AssetBundle::loadAudioClip(const std::string&
     }
     auto bytes = readEntry(entry);
     if (!bytes) return nullptr;
-    auto clip = engine::AudioClip::fromMemory(std::move(*bytes), _name + ":" + entry);
+    auto clip = engine::AudioClip::fromMemory(*bytes, _name + ":" + entry);
     if (clip) _clips[entry] = clip;
     return clip;
 }

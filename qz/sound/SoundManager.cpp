@@ -60,7 +60,7 @@ std::shared_ptr<engine::AudioClip> decodeAgain(const AssetBundle& pBundle, const
     for (const std::string& name : names) {
         if (!pBundle.contains(name) || AssetBundle::kindOf(name) != AssetBundle::AssetKind::AudioClip) continue;
         if (auto bytes = pBundle.readEntry(name))
-            return engine::AudioClip::fromMemory(std::move(*bytes), pBundle.name() + ":" + name);
+            return engine::AudioClip::fromMemory(*bytes, pBundle.name() + ":" + name);
     }
     return nullptr;
 }

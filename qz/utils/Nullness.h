@@ -9,9 +9,7 @@ namespace QZ::Utils {
 
 template <class T>
 bool isNullElement(const T& pValue) {
-    if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
-        return pValue == nullptr;
-    } else if constexpr (requires { pValue == nullptr; }) {  // NOLINT(bugprone-branch-clone): same test, other kind of type
+    if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T> || requires { pValue == nullptr; }) {
         return pValue == nullptr;
     } else if constexpr (requires { pValue.has_value(); }) {
         return !pValue.has_value();

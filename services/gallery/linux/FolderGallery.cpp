@@ -78,6 +78,8 @@ void FolderGallery::pickImage(const std::string& title, const std::string& mimeT
 std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions& options) {
     engine::DecodeOptions decode;
     decode.maxSize = options.maxSize > 0 ? options.maxSize : 0;
+    // Whatever made the picture, the user picked it: a huge one comes in smaller, never refused.
+    decode.shrinkOverBudget = true;
     auto texture = engine::loadImageFile(path, decode);
     if (!texture) {
         engine::Log::error("Gallery: cannot load the image " + path);

@@ -1,0 +1,81 @@
+// A picture far larger than any screen, picked from the gallery: it comes in at a reduced size
+// that fits the decoder's budget, and the process never holds it at full size.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/linux/ScriptedPicker.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A grey PNG of width x height written a row at a time, so the test itself never holds it
+// whole: every row the same random bytes (so it does not compress to nothing), its left half
+// darker than its right.
+bool writeHugePng(const std::string& path, png_uint_32 width, png_uint_32 height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row(width);
+    std::mt19937 random(5);
+    for (png_uint_32 x = 0; x < width; ++x) row[x] = static_cast<png_byte>((x < width / 2 ? 40 : 200) + random() % 16);
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_write_info(png, info);
+        for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+long peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheBudget) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("huge.png");
+    ASSERT_TRUE(writeHugePng(path, 20000, 20000));
+    auto log = engine::CaptureLogSink::attach();
+    services::FolderGallery gallery(dir.path(), std::make_shared<services::ScriptedPicker>());
+
+    // At full size, as a photo import asks for it: 400 million pixels, over the 40 million budget.
+    const auto full = gallery.loadImageAtPath(path, {.maxSize = -1, .mipmaps = false, .linearColorSpace = false});
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width(), 5000) << "a quarter of each side: the largest whole fraction within the budget";
+    EXPECT_EQ(full->height(), 5000);
+    EXPECT_TRUE(log->contains("PNG of 20000 x 20000 pixels read at 5000 x 5000 to fit the budget of 40000000"));
+    // Averaged, not sampled: the halves keep their brightness (40..55 and 200..215 before).
+    const auto left = full->getPixel32(100, 2500), right = full->getPixel32(4900, 2500);
+    EXPECT_NEAR(left.r, 47, 3);
+    EXPECT_NEAR(right.r, 207, 3);
+    EXPECT_EQ(left.r, left.g);
+    EXPECT_EQ(left.a, 255);
+
+    // With a maximum size the rest of the way is the ordinary downscale.
+    const auto small = gallery.loadImageAtPath(path, {.maxSize = 512});
+    EXPECT_EQ(small->width(), 512);
+    EXPECT_EQ(small->height(), 512);
+
+    // 400 million RGBA pixels would be 1.6 GB; the reduced image is 100 MB.
+    EXPECT_LT(peakResidentMegabytes(), 600);
+    engine::Log::removeSink(log);
+}

@@ -17,9 +17,10 @@ namespace engine {
 struct DecodeOptions {
     int maxSize = 0;                   // longest side; 0 = no limit; larger images are downscaled to fit
     size_t pixelBudget = 40'000'000;   // pixels the decoder may allocate for the full-size image
-    // A PNG (not interlaced) over the budget is read row by row and averaged down to the largest
-    // whole fraction of its size that fits, instead of being refused: for pictures the user
-    // picks, whatever camera or editor made them. Memory stays that of the smaller image.
+    // An image over the budget is decoded smaller instead of being refused: a PNG (not interlaced)
+    // is read row by row and averaged down to the largest whole fraction of its size that fits, a
+    // JPEG is scaled by its decoder (down to 1/8). For pictures the user picks, whatever camera
+    // or editor made them; memory stays that of the smaller image.
     bool shrinkOverBudget = false;
 };
 

@@ -127,8 +127,10 @@ struct DecodePlan {
     int orientation = 1;
 };
 
+// shrinkBudget (0: none) is the pixel count an image over it is scaled down to fit, as far as the
+// DCT's 1/8 allows.
 bool readHeader(jpeg_decompress_struct& cinfo, ErrorManager& err, const std::vector<uint8_t>& bytes, int maxSize,
-                DecodePlan& plan) {
+                uint64_t shrinkBudget, DecodePlan& plan) {
     if (setjmp(err.jump)) return false;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -146,8 +148,12 @@ bool readHeader(jpeg_decompress_struct& cinfo, ErrorManager& err, const std::vec
     int wantW = 0, wantH = 0;
     fitInside(static_cast<int>(plan.width), static_cast<int>(plan.height), maxSize, wantW, wantH);
     unsigned denom = 1;
-    while (denom < 8 && (plan.width + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantW) &&
-           (plan.height + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantH))
+    auto overBudget = [&](unsigned d) {
+        return shrinkBudget > 0 &&
+               static_cast<uint64_t>((plan.width + d - 1) / d) * ((plan.height + d - 1) / d) > shrinkBudget;
+    };
+    while (denom < 8 && (overBudget(denom) || ((plan.width + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantW) &&
+                                               (plan.height + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantH))))
         denom *= 2;
     cinfo.scale_num = 1;
     cinfo.scale_denom = denom;
@@ -203,7 +209,7 @@ bool decodeJpeg(const std::vector<uint8_t>& bytes, const DecodeOptions& options,
     jpeg_create_decompress(&cinfo);
 
     DecodePlan plan;
-    bool ok = readHeader(cinfo, err, bytes, options.maxSize, plan);
+    bool ok = readHeader(cinfo, err, bytes, options.maxSize, options.shrinkOverBudget ? options.pixelBudget : 0, plan);
     if (!ok) {
         why = std::string("corrupt JPEG header: ") + err.message;
     } else if (plan.width == 0 || plan.height == 0) {

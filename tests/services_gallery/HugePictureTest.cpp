@@ -1,6 +1,7 @@
 // A picture far larger than any screen, picked from the gallery: it comes in at a reduced size
 // that fits the decoder's budget, and the process never holds it at full size.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <sys/resource.h>
 
@@ -42,6 +43,31 @@ bool writeHugePng(const std::string& path, png_uint_32 width, png_uint_32 height
     return std::fclose(file) == 0 && ok;
 }
 
+// A grey JPEG of width x height, written a row at a time.
+bool writeHugeJpeg(const std::string& path, JDIMENSION width, JDIMENSION height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(width);
+    for (JDIMENSION x = 0; x < width; ++x) row[x] = static_cast<JSAMPLE>(x < width / 2 ? 40 : 200);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < height) jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
 long peakResidentMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -78,4 +104,19 @@ TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheB
     // 400 million RGBA pixels would be 1.6 GB; the reduced image is 100 MB.
     EXPECT_LT(peakResidentMegabytes(), 600);
     engine::Log::removeSink(log);
+}
+
+TEST(FolderGallery, AJpegOverTheBudgetIsScaledByItsDecoderToFit) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("huge.jpg");
+    ASSERT_TRUE(writeHugeJpeg(path, 12000, 12000));
+    services::FolderGallery gallery(dir.path(), std::make_shared<services::ScriptedPicker>());
+    // 144 million pixels: half of each side brings it to 36 million, within the 40 million budget.
+    const auto full = gallery.loadImageAtPath(path, {});
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width(), 6000);
+    EXPECT_EQ(full->height(), 6000);
+    EXPECT_NEAR(full->getPixel32(100, 3000).r, 40, 4);
+    EXPECT_NEAR(full->getPixel32(5900, 3000).r, 200, 4);
+    EXPECT_LT(peakResidentMegabytes(), 600) << "144 million RGBA pixels would be 576 MB on their own";
 }

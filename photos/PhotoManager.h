@@ -38,8 +38,9 @@ public:
     // cached) when there is no readable file. Never null.
     static constexpr int THUMBNAIL_SIZE = 320;
     static std::shared_ptr<engine::Texture> LoadThumbnail(const std::string& uid, int maxSize = THUMBNAIL_SIZE);
-    // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. A 2 x 2
-    // placeholder when it cannot be loaded.
+    // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. One
+    // over the decoder's pixel budget comes in at the largest fraction of its size that fits (see
+    // engine::DecodeOptions::shrinkOverBudget). A 2 x 2 placeholder when it cannot be loaded.
     static std::shared_ptr<engine::Texture> LoadGalleryPhoto(const std::string& path);
     // Destroys and forgets the cached texture, then deletes the file; a missing file is fine.
     static void DeletePhoto(const std::string& uid);

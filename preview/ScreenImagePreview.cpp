@@ -73,6 +73,16 @@ void setAlpha(SceneObjectTween* pTween, float pAlpha) {
     if (pTween) pTween->alpha(pAlpha);
 }
 
+// A long place name is set smaller, down to a size that still reads, until it fits its line.
+void fitToWidth(engine::TextLabel* pLabel, int pFontSize) {
+    constexpr int SMALLEST = 24;
+    engine::UiRect* rect = rectOf(pLabel);
+    if (!rect) return;
+    pLabel->fontSize(pFontSize);
+    while (pLabel->fontSize() > SMALLEST && pLabel->preferredWidth() > rect->size().x)
+        pLabel->fontSize(pLabel->fontSize() - 1);
+}
+
 void setAnchorsX(engine::UiRect* pRect, float pMin, float pMax) {
     if (!pRect) return;
     pRect->anchorMin({pMin, 0.5f});
@@ -164,6 +174,8 @@ bool ScreenImagePreview::_findObjects() {
     _gpsTween = tweenOn(_gps ? &_gps->sceneObject() : nullptr);
     _placeTween = tweenOn(_place ? &_place->sceneObject() : nullptr);
     _timeTween = tweenOn(_time ? &_time->sceneObject() : nullptr);
+    if (_place) _placeFontSize = _place->fontSize();
+    if (_gps) _gpsFontSize = _gps->fontSize();
 
     _topButtons = componentOf<engine::UiRect>(find("TopButtons"));
     _buttonClose = tweenOn(find("ButtonClose"));
@@ -219,8 +231,12 @@ void ScreenImagePreview::_updateScreen() {
     if (_gps) _gps->sceneObject().setActive(!landscape);
 
     engine::SceneObject& self = sceneObject();
-    if (_buttonClose)
-        _buttonClose->transform().setParent(landscape || !_topButtons ? &self.transform() : &_topButtons->transform(), false);
+    if (engine::UiRect* close = rectOf(_buttonClose)) {
+        // Its place is kept relative to its new parent's corner.
+        const glm::vec2 at = close->anchoredPosition();
+        close->transform().setParent(landscape || !_topButtons ? &self.transform() : &_topButtons->transform(), false);
+        close->anchoredPosition(at);
+    }
     if (_topButtons) {
         engine::SceneObject* parent = landscape && _bottomBar ? &_bottomBar->sceneObject() : &self;
         _topButtons->transform().setParent(&parent->transform(), false);
@@ -297,9 +313,12 @@ void ScreenImagePreview::_setDetailText() {
                                     QZ::Culture::floatToString(_currentPhoto->longitude) + ")";
     if (_isLandscape()) {
         if (_place) _place->text(place.empty() ? coordinates : place + " " + coordinates);
+        fitToWidth(_place, _placeFontSize);
     } else {
         if (_gps) _gps->text(coordinates);
         if (_place) _place->text(place);
+        fitToWidth(_place, _placeFontSize);
+        fitToWidth(_gps, _gpsFontSize);
         if (engine::UiRect* gps = rectOf(_gps))
             gps->anchoredPosition({gps->anchoredPosition().x, place.empty() ? -25.0f : -82.0f});
     }

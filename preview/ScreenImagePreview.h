@@ -154,6 +154,9 @@ private:
     engine::TextLabel* _gps = nullptr;
     engine::TextLabel* _place = nullptr;
     engine::TextLabel* _time = nullptr;
+    // The template's sizes of the place and coordinates, which long texts are fitted down from.
+    int _placeFontSize = 38;
+    int _gpsFontSize = 30;
     QZ::Tween::SceneObjectTween* _gpsTween = nullptr;
     QZ::Tween::SceneObjectTween* _placeTween = nullptr;
     QZ::Tween::SceneObjectTween* _timeTween = nullptr;

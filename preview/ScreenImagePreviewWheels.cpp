@@ -124,7 +124,6 @@ bool ScreenImagePreview::_startDateDrag(glm::vec2 pPosition) {
             _setDateDraggersActive(true, false, false);
         } else if (name == "MonthCollider") {
             _flagDraggingMonth = true;
-            if (_dateLayout) _dateLayout->enabled(false);
             auto place = [](const std::vector<engine::TextLabel*>& pWheel, float pX) {
                 if (engine::TextLabel* centre = pWheel[CENTRE]) {
                     const glm::vec3 at = centre->transform().localPosition();
@@ -142,6 +141,9 @@ bool ScreenImagePreview::_startDateDrag(glm::vec2 pPosition) {
             continue;
         }
         if (_date) _date->sizeDelta({_date->sizeDelta().x, DATE_DRAG_HEIGHT});
+        // The row's layout runs in every layout pass and would pull the dragged label back to
+        // its line; the labels stay where it put them until the release.
+        if (_dateLayout) _dateLayout->enabled(false);
         return true;
     }
     return false;
@@ -266,7 +268,7 @@ void ScreenImagePreview::_commitDate() {
     _setImages();
 
     setY(centre, 0);
-    if (_flagDraggingMonth && _dateLayout) _dateLayout->enabled(true);
+    if (_dateLayout) _dateLayout->enabled(true);
     _flagDraggingDay = _flagDraggingMonth = _flagDraggingYear = false;
     _setDateDraggersActive(false, false, false);
     _finishSwipe(true);

@@ -32,6 +32,8 @@ class PreviewStage : public app_testing::ScreenStage {
 protected:
     void SetUp() override {
         ScreenStage::SetUp();
+        // Dates and numbers as a phone set to US English writes them, unless a test says otherwise.
+        setenv("LC_ALL", "en_US.UTF-8", 1);
         services::Services::bind<services::Gallery>(gallery);
         ConstantsEvent::eventFlow.subscribe(this, &PreviewStage::_onFlow);
         // Every tutorial already seen unless a test wants one.
@@ -118,8 +120,10 @@ protected:
     }
 
     static engine::SceneObject* object(const char* name) { return engine::SceneObject::find(name); }
-    static std::string text(const char* name) {
-        engine::SceneObject* o = engine::SceneObject::find(name);
+    // Below the canvas by name, hidden objects included (the wheels' side labels).
+    engine::SceneObject* anyObject(std::string_view name) const { return _below(canvas->sceneObject(), name); }
+    std::string text(const char* name) const {
+        engine::SceneObject* o = anyObject(name);
         auto* label = o ? o->getComponent<engine::TextLabel>() : nullptr;
         return label ? label->text() : "<no label " + std::string(name) + ">";
     }
@@ -147,6 +151,13 @@ protected:
     ScreenImagePreview* preview = nullptr;
 
 private:
+    static engine::SceneObject* _below(const engine::SceneObject& root, std::string_view name) {
+        for (engine::Transform* child : root.transform().children()) {
+            if (child->sceneObject().name() == name) return &child->sceneObject();
+            if (engine::SceneObject* found = _below(child->sceneObject(), name)) return found;
+        }
+        return nullptr;
+    }
     void _onFlow(FLOW_EVENT e) {
         if (e == FLOW_EVENT::IMAGE_PREVIEW_OPEN) ScreenManager::openScreen(Manifest::Screen::ScreenImagePreview);
         if (e == FLOW_EVENT::IMAGE_PREVIEW_CLOSE) {

@@ -7,7 +7,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/ui/RawImage.h"
-#include "engine_render/Golden.h"
+#include "support/Golden.h"
 #include "preview_support/PreviewStage.h"
 
 using namespace preview_testing;
@@ -82,7 +82,7 @@ TEST_P(PreviewGolden, MatchesItsReferenceImage) {
     }
     runFrames(30);
     auto frame = screen();
-    EXPECT_TRUE(render_test::matchesGolden(c.name, *frame, "tests/preview_golden/golden"));
+    EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/preview_golden/golden", c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -373,7 +373,13 @@ engine::FrameRoutine ScreenImagePreview::TakeScreenshotAndSave() {
 void ScreenImagePreview::onDeleteButton() {
     if (!_acceptsButtons()) return;
     services::Services::analytics().logEvent("deleted_saved_image");
-    PlayerData::DeletePhoto(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE));
+    const std::string uid = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE);
+    // The photo deleted is the one on the blackboard; during a slide the index already names the
+    // photo sliding in, so it is taken from the list again.
+    const auto& photos = PlayerData::photos;
+    const auto deleted = std::find_if(photos.begin(), photos.end(), [&](const auto& p) { return p->uid == uid; });
+    if (deleted != photos.end()) _photoIndex = static_cast<int>(deleted - photos.begin());
+    PlayerData::DeletePhoto(uid);
     _showNotice(Manifest::Sprite::notification_ARimagedeleted());
     const int count = static_cast<int>(PlayerData::photos.size());
     if (count == 0) {

@@ -360,6 +360,29 @@ TEST_F(Preview, DeletingShowsTheNextPhotoTheNewLastOneOrClosesWhenNoneIsLeft) {
     EXPECT_EQ(fakes.analytics->count("deleted_saved_image"), 4);
 }
 
+TEST_F(Preview, ADeletePressedDuringASlideDeletesThePhotoThatWasShownAndShowsTheOneAfterIt) {
+    addPhotos(4);
+    openPreview(uid(1));
+    drag({900, 1100}, {300, 1100});
+    ASSERT_TRUE(preview->isSliding());
+    ASSERT_TRUE(app_testing::press("ButtonDelete"));
+    settle();
+    EXPECT_EQ(PlayerData::GetPhotoData(uid(1)), nullptr);
+    EXPECT_EQ(preview->currentPhoto()->uid.str(), uid(2));
+    EXPECT_TRUE(showsPhoto("PreviewImage", uid(2)));
+}
+
+TEST_F(Preview, APhotoWhoseFileCannotBeReadShowsThePlaceholder) {
+    addPhotos(2);
+    // A record whose image file was never written.
+    PlayerData::photos.push_back(std::make_shared<PhotoData>(uid(9), 1.0f, 2.0f, SerializableVector3{},
+                                                             SerializableQuaternion{}, 1, "", "", 1.0f));
+    openPreview(uid(9));
+    ASSERT_NE(rawImage("PreviewImage")->texture(), nullptr);
+    EXPECT_EQ(rawImage("PreviewImage")->texture()->width(), 2);
+    EXPECT_EQ(text("GPSText"), "(1, 2)");
+}
+
 TEST_F(Preview, ADeletePressedDuringTheIntroStillLetsTheScreenFinishOpening) {
     addPhotos(3);
     openPreview(uid(1), false);

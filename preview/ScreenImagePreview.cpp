@@ -108,6 +108,8 @@ void ScreenImagePreview::_init() {
         // deleted meanwhile) must not leave the app paused behind an empty screen.
         engine::Log::info("[ScreenImagePreview](_init) no photo with uid \"" + uid + "\": closing the preview");
         _closedAtOnce = true;
+        // Not drawn in the frame before it goes.
+        sceneObject().setActive(false);
         ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_CLOSE);
         return;
     }
@@ -156,7 +158,7 @@ void ScreenImagePreview::_init() {
     services::Services::analytics().logEvent("photo_preview_opened");
 }
 
-bool ScreenImagePreview::_findObjects() {
+void ScreenImagePreview::_findObjects() {
     auto find = [this](std::string_view name) { return _findChild(name); };
     engine::SceneObject* images = find("Images");
     _imageTween = tweenOn(images);
@@ -201,7 +203,6 @@ bool ScreenImagePreview::_findObjects() {
     engine::SceneObject* tutorial = find("PreviewTutorialOverlay");
     _tutorialImage = componentOf<engine::Image>(tutorial);
     _tutorialTween = tweenOn(tutorial);
-    return _previewImage && _imageTween;
 }
 
 void ScreenImagePreview::_fade(SceneObjectTween* pTarget, float pAlpha, float pDuration, float pDelay,

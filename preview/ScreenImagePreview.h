@@ -88,7 +88,7 @@ protected:
 
 private:
     // Opening and layout (ScreenImagePreview.cpp).
-    bool _findObjects();
+    void _findObjects();
     void _onRotate(glm::vec2 pRes);
     void _updateScreen();
     void _setImages();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/HorizontalLayout.h"

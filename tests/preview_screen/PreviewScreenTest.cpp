@@ -260,6 +260,7 @@ TEST_F(Preview, AUidThatNamesNoPhotoClosesThePreviewAtOnce) {
     openPreview("2001-01-01T00:00:001", false);
     EXPECT_TRUE(log->contains("no photo with uid \"2001-01-01T00:00:001\""));
     EXPECT_EQ(flow.count(FLOW_EVENT::IMAGE_PREVIEW_CLOSE), 1u);
+    EXPECT_FALSE(shown("BottomBar")) << "nothing of it is drawn";
     runFrames(2);
     EXPECT_FALSE(previewOpen());
     EXPECT_EQ(PlayerData::photos.size(), 2u) << "nothing was touched";

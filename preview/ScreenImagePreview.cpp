@@ -73,14 +73,24 @@ void setAlpha(SceneObjectTween* pTween, float pAlpha) {
     if (pTween) pTween->alpha(pAlpha);
 }
 
-// A long place name is set smaller, down to a size that still reads, until it fits its line.
-void fitToWidth(engine::TextLabel* pLabel, int pFontSize) {
+// Shows pHead + pTail on one line: set smaller, down to a size that still reads, until it fits;
+// if it still does not, the head is cut short with an ellipsis (the tail, the coordinates, stays).
+void fitLine(engine::TextLabel* pLabel, int pFontSize, std::string pHead, const std::string& pTail = {}) {
     constexpr int SMALLEST = 24;
+    if (!pLabel) return;
+    pLabel->fontSize(pFontSize);
+    pLabel->text(pHead + pTail);
     engine::UiRect* rect = rectOf(pLabel);
     if (!rect) return;
-    pLabel->fontSize(pFontSize);
-    while (pLabel->fontSize() > SMALLEST && pLabel->preferredWidth() > rect->size().x)
-        pLabel->fontSize(pLabel->fontSize() - 1);
+    const float width = rect->size().x;
+    while (pLabel->fontSize() > SMALLEST && pLabel->preferredWidth() > width) pLabel->fontSize(pLabel->fontSize() - 1);
+    while (!pHead.empty() && pLabel->preferredWidth() > width) {
+        // Drop one whole UTF-8 character, and any spaces it leaves at the end.
+        do pHead.pop_back();
+        while (!pHead.empty() && (static_cast<unsigned char>(pHead.back()) & 0xC0) == 0x80);
+        while (!pHead.empty() && pHead.back() == ' ') pHead.pop_back();
+        pLabel->text(pHead + "\u2026" + pTail);
+    }
 }
 
 void setAnchorsX(engine::UiRect* pRect, float pMin, float pMax) {
@@ -313,13 +323,13 @@ void ScreenImagePreview::_setDetailText() {
     const std::string coordinates = "(" + QZ::Culture::floatToString(_currentPhoto->latitude) + ", " +
                                     QZ::Culture::floatToString(_currentPhoto->longitude) + ")";
     if (_isLandscape()) {
-        if (_place) _place->text(place.empty() ? coordinates : place + " " + coordinates);
-        fitToWidth(_place, _placeFontSize);
+        if (place.empty())
+            fitLine(_place, _placeFontSize, coordinates);
+        else
+            fitLine(_place, _placeFontSize, place, " " + coordinates);
     } else {
-        if (_gps) _gps->text(coordinates);
-        if (_place) _place->text(place);
-        fitToWidth(_place, _placeFontSize);
-        fitToWidth(_gps, _gpsFontSize);
+        fitLine(_gps, _gpsFontSize, coordinates);
+        fitLine(_place, _placeFontSize, place);
         if (engine::UiRect* gps = rectOf(_gps))
             gps->anchoredPosition({gps->anchoredPosition().x, place.empty() ? -25.0f : -82.0f});
     }

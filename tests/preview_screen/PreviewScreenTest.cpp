@@ -250,9 +250,35 @@ TEST_F(Preview, TouchesAndTheBackKeyDoNothingWhileTheScreenAnimatesButTheButtons
     engine::Input::pressBackKey();
     engine::FrameLoop::tick(1.0f / 60);
     EXPECT_TRUE(preview->isAnimating()) << "the back key starts the outro once the screen is up";
+    down({540, 1000});
+    move({100, 1000});
+    EXPECT_FALSE(preview->isDragging()) << "touches during the outro are ignored too";
+    EXPECT_FLOAT_EQ(object("Images")->transform().localPosition().x, 0);
     runFrames(40);
     EXPECT_EQ(flow.count(FLOW_EVENT::IMAGE_PREVIEW_CLOSE), 1u);
-    // Touches during the outro are ignored too.
+}
+
+TEST_F(Preview, ALongPlaceNameIsSetSmallerUntilItFitsItsLine) {
+    landscape();
+    addPhoto(kTaken, "", "Rochester Institute of Technology, One Lomb Memorial Drive, Henrietta, New York, United States");
+    openPreview(kTaken);
+    auto* place = object("PlaceText")->getComponent<engine::TextLabel>();
+    auto fits = [&] { return place->preferredWidth() <= place->getComponent<engine::UiRect>()->size().x; };
+    EXPECT_EQ(place->fontSize(), 24) << "as small as it gets";
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(place->text().rfind("Rochester Institute of Technology", 0), 0u) << place->text();
+    EXPECT_TRUE(place->text().ends_with("\u2026 (43.1566, -77.6088)")) << "cut short, the coordinates kept: " << place->text();
+    rotateTo(1080, 1920);
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(place->text().ends_with("\u2026")) << place->text();
+    EXPECT_EQ(text("GPSText"), "(43.1566, -77.6088)");
+    ScreenManager::closeAllScreens();
+    runFrame();
+    PlayerData::photos.clear();
+    addPhoto(kTaken, "", "Rochester Institute of Technology, Henrietta");
+    openPreview(kTaken);
+    EXPECT_EQ(text("PlaceText"), "Rochester Institute of Technology, Henrietta") << "a name that fits smaller is kept whole";
+    EXPECT_LT(object("PlaceText")->getComponent<engine::TextLabel>()->fontSize(), 38);
 }
 
 TEST_F(Preview, AUidThatNamesNoPhotoClosesThePreviewAtOnce) {

@@ -1,7 +1,7 @@
 // The preview as the user sees it over the AR view, drawn headless in portrait and landscape and
 // compared with the references in golden/ (ORMALINE_UPDATE_GOLDEN=1 writes them; look at them
 // before committing): a photo from the AR view, a gallery import with its date wheel pulled
-// open, and the first-time tutorial.
+// open, a photo without a place name and one with a long one, and the first-time tutorial.
 #include <gtest/gtest.h>
 
 #include "engine/render/GpuContext.h"
@@ -14,7 +14,7 @@ using namespace preview_testing;
 
 namespace {
 
-enum class Shown { ARPhoto, ImportWithMonthWheel, Tutorial, NoPlaceName };
+enum class Shown { ARPhoto, ImportWithMonthWheel, Tutorial, NoPlaceName, LongPlaceName };
 
 struct Case {
     const char* name;
@@ -70,6 +70,10 @@ TEST_P(PreviewGolden, MatchesItsReferenceImage) {
         case Shown::NoPlaceName:
             addPhoto(kTaken, "", "", 43.1566f, -77.6088f, "rocket.jpg");
             break;
+        case Shown::LongPlaceName:
+            addPhoto(kTaken, "", "Rochester Institute of Technology, One Lomb Memorial Drive, Henrietta, New York",
+                     43.0848f, -77.6744f, "rocket.jpg");
+            break;
     }
     addPhoto(uid(30), "", "Seabreeze", 43.23f, -77.54f, "rocket.jpg");
     PlayerData::flagPreviewTutorial = c.shown == Shown::Tutorial;
@@ -92,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"import_month_wheel_portrait", Shown::ImportWithMonthWheel, 540, 960},
                       Case{"import_month_wheel_landscape", Shown::ImportWithMonthWheel, 960, 540},
                       Case{"no_place_portrait", Shown::NoPlaceName, 540, 960},
+                      Case{"long_place_portrait", Shown::LongPlaceName, 540, 960},
+                      Case{"long_place_landscape", Shown::LongPlaceName, 960, 540},
                       Case{"tutorial_portrait", Shown::Tutorial, 540, 960},
                       Case{"tutorial_landscape", Shown::Tutorial, 960, 540}),
     [](const auto& info) { return std::string(info.param.name); });

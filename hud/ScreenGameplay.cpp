@@ -174,15 +174,23 @@ void ScreenGameplay::_init() {
 }
 
 void ScreenGameplay::_findWidgets() {
-    auto image = [](const char* pName) { return componentOn<engine::Image>(pName); };
+    // The template's own objects, hidden ones included (some start hidden).
+    auto named = [this](const char* pName) -> engine::SceneObject* {
+        if (engine::SceneObject* found = engine::SceneObject::find(pName)) return found;
+        return _findChild(pName);
+    };
+    auto image = [&named](const char* pName) -> engine::Image* {
+        engine::SceneObject* found = named(pName);
+        return found ? found->getComponent<engine::Image>() : nullptr;
+    };
     _buttonCameraMode = image("ButtonCameraMode");
     _buttonViewMode = image("ButtonViewMode");
     _buttonMapMode = image("ButtonMapMode");
-    _buttonBackingTab = engine::SceneObject::find("ButtonBacking");
-    _mapBacking = engine::SceneObject::find("MapButtonBacking");
-    _controlsBar = engine::SceneObject::find("ControlsBar");
+    _buttonBackingTab = named("ButtonBacking");
+    _mapBacking = named("MapButtonBacking");
+    _controlsBar = named("ControlsBar");
     _captureButton = image("CaptureButton");
-    _externalSelectButton = engine::SceneObject::find("ExternalSelectButton");
+    _externalSelectButton = named("ExternalSelectButton");
     _deleteButton = image("ButtonDelete");
     _deleteButtonTwo = image("ButtonDeleteTwo");
     _downloadButton = image("ButtonDownload");
@@ -190,12 +198,12 @@ void ScreenGameplay::_findWidgets() {
     _uploadButtonTwo = image("ButtonUploadTwo");
     _modeText = image("ModeText");
     _infoText = image("InfoText");
-    _captureButtons = engine::SceneObject::find("CapButtons");
-    _uploadButtons = engine::SceneObject::find("UploadButtons");
-    _externalUploadButtons = engine::SceneObject::find("ExternalUploadButtons");
-    _photoButtons = engine::SceneObject::find("PhotoButtons");
-    _videoButtons = engine::SceneObject::find("VideoButtons");
-    _reorientContainer = engine::SceneObject::find("ReorientContainer");
+    _captureButtons = named("CapButtons");
+    _uploadButtons = named("UploadButtons");
+    _externalUploadButtons = named("ExternalUploadButtons");
+    _photoButtons = named("PhotoButtons");
+    _videoButtons = named("VideoButtons");
+    _reorientContainer = named("ReorientContainer");
     auto below = [this](const char* pPath) -> engine::Image* {
         engine::SceneObject* found = sceneObject().findPath(pPath);
         return found ? found->getComponent<engine::Image>() : nullptr;
@@ -222,32 +230,32 @@ void ScreenGameplay::_findWidgets() {
             _captureFlashButton = found->getComponent<engine::Image>();
     _recordButton = image("RecordSymbol");
     _noStorageWarning = image("NoStorageWarning");
-    _notificationBackground = engine::SceneObject::find("NotificationBackground");
+    _notificationBackground = named("NotificationBackground");
     if (_notificationBackground) _notificationText = _notificationBackground->getComponentInChildren<engine::TextLabel>();
     if (_notificationText && &_notificationText->sceneObject() == _notificationBackground) _notificationText = nullptr;
     if (!_notificationText && _notificationBackground)
         for (engine::Transform* child : _notificationBackground->transform().children())
             if ((_notificationText = child->sceneObject().getComponentInChildren<engine::TextLabel>())) break;
-    _recordTimer = componentOn<engine::TextLabel>("VideoRecordTimer");
-    if (engine::SceneObject* timer = engine::SceneObject::find("VideoRecordTimer")) {
+    _recordTimer = named("VideoRecordTimer") ? named("VideoRecordTimer")->getComponent<engine::TextLabel>() : nullptr;
+    if (engine::SceneObject* timer = named("VideoRecordTimer")) {
         if (engine::SceneObject* text = timer->findPath("TimerText")) _recordText = text->getComponent<engine::TextLabel>();
         _redDot = timer->findPath("RedDot");
     }
     _arShowHideButton = image("ARViewButton");
     _tutorialImage = image("TutorialOverlay");
-    _pictureButton = engine::SceneObject::find("PictureButton");
-    _recordButtonObject = engine::SceneObject::find("RecordButton");
+    _pictureButton = named("PictureButton");
+    _recordButtonObject = named("RecordButton");
 
-    _modeTextTween = tweenOn(engine::SceneObject::find("ModeText"));
-    _infoTextTween = tweenOn(engine::SceneObject::find("InfoText"));
+    _modeTextTween = tweenOn(named("ModeText"));
+    _infoTextTween = tweenOn(named("InfoText"));
     if (_infoTextTween) _infoTextTween->alpha(0);
-    _cameraFlashTween = tweenOn(engine::SceneObject::find("CameraFlash"));
+    _cameraFlashTween = tweenOn(named("CameraFlash"));
     if (_cameraFlashTween) _cameraFlashTween->alpha(0);
     _recordButtonTween = tweenOn(_recordButtonObject);
     _recordButtonButton = _recordButtonObject ? _recordButtonObject->getComponent<engine::Button>() : nullptr;
     _pictureButtonTween = tweenOn(_pictureButton);
     _externalSelectButtonTween = tweenOn(_externalSelectButton);
-    _captureButtonTween = tweenOn(engine::SceneObject::find("CaptureButton"));
+    _captureButtonTween = tweenOn(named("CaptureButton"));
 }
 
 void ScreenGameplay::_addEventListeners() {

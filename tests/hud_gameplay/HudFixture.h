@@ -169,7 +169,9 @@ protected:
     static std::string spriteOf(const std::string& name) {
         engine::SceneObject* o = object(name);
         auto* image = o ? o->getComponent<engine::Image>() : nullptr;
-        return image && image->sprite() ? image->sprite()->name : std::string();
+        std::string sprite = image && image->sprite() ? image->sprite()->name : std::string();
+        if (sprite.ends_with(".png")) sprite.resize(sprite.size() - 4);
+        return sprite;
     }
     std::string timerText() const {
         engine::SceneObject* timer = engine::SceneObject::find("VideoRecordTimer");

@@ -8,12 +8,17 @@
 #include "engine/render/ImageCodec.h"
 #include "engine_render/Golden.h"
 #include "hud_gameplay/HudFixture.h"
+#include "services/media/linux/FfmpegMp4Recorder.h"
 
 namespace {
 
+// What the user has done: chosen a mode, or taken a photo that is now previewed, or been
+// recording for a few seconds.
+enum class Shown { Capture, Camera, Map, CapturePreview, Recording };
+
 struct Case {
     const char* name;
-    HUD_STATE mode;
+    Shown shown;
     int width, height;
 };
 
@@ -27,6 +32,8 @@ protected:
         HudTest::SetUp();
         ar->setCameraImage(engine::loadImageFile(std::string(ORMALINE_TEST_DATA) + "/coffee.png"));
         tutorialsSeen();
+        // Screen-sized frames: encoded as the app does, not kept by a fake.
+        services::Services::bind<services::RecorderFactory>(std::make_shared<services::FfmpegRecorderFactory>());
     }
     std::unique_ptr<engine::GpuContext> gpu;
 };
@@ -35,12 +42,21 @@ protected:
 
 TEST_P(HudGolden, MatchesItsReferenceImage) {
     openHud();
-    switch (GetParam().mode) {
-        case HUD_STATE::VIEW: ASSERT_TRUE(press("ButtonCameraMode")); break;
-        case HUD_STATE::MAP: ASSERT_TRUE(press("ButtonMapMode")); break;
-        default: break;
+    switch (GetParam().shown) {
+        case Shown::Capture: break;
+        case Shown::Camera: ASSERT_TRUE(press("ButtonCameraMode")); break;
+        case Shown::Map: ASSERT_TRUE(press("ButtonMapMode")); break;
+        case Shown::CapturePreview: ASSERT_TRUE(press("CaptureButton")); break;
+        case Shown::Recording:
+            ASSERT_TRUE(press("ButtonCameraMode"));
+            ASSERT_TRUE(press("RecordButton"));
+            break;
     }
-    seconds(2.5f);  // the mode caption has faded
+    seconds(2.5f);  // the mode caption has faded; a recording's red dot is lit
+    if (GetParam().shown == Shown::CapturePreview) {
+        // The preview's notice fades too: what stays is the photo and its three buttons.
+        seconds(1.0f);
+    }
     auto frame = std::make_shared<engine::Texture>(width, height);
     ASSERT_TRUE(engine::Graphics::readPixels(*frame, 0, 0, width, height));
     EXPECT_TRUE(render_test::matchesGolden(GetParam().name, *frame, "tests/hud_gameplay/golden"));
@@ -48,7 +64,11 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HudGolden,
-    ::testing::Values(Case{"capture_portrait", HUD_STATE::CAPTURE, 540, 960}, Case{"capture_landscape", HUD_STATE::CAPTURE, 960, 540},
-                      Case{"camera_portrait", HUD_STATE::VIEW, 540, 960}, Case{"camera_landscape", HUD_STATE::VIEW, 960, 540},
-                      Case{"map_portrait", HUD_STATE::MAP, 540, 960}, Case{"map_landscape", HUD_STATE::MAP, 960, 540}),
+    ::testing::Values(Case{"capture_portrait", Shown::Capture, 540, 960}, Case{"capture_landscape", Shown::Capture, 960, 540},
+                      Case{"camera_portrait", Shown::Camera, 540, 960}, Case{"camera_landscape", Shown::Camera, 960, 540},
+                      Case{"map_portrait", Shown::Map, 540, 960}, Case{"map_landscape", Shown::Map, 960, 540},
+                      Case{"capture_preview_portrait", Shown::CapturePreview, 540, 960},
+                      Case{"capture_preview_landscape", Shown::CapturePreview, 960, 540},
+                      Case{"recording_portrait", Shown::Recording, 540, 960},
+                      Case{"recording_landscape", Shown::Recording, 960, 540}),
     [](const auto& info) { return std::string(info.param.name); });

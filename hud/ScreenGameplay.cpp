@@ -119,6 +119,10 @@ void ScreenGameplay::_init() {
     }
     _uiCamera = componentOn<engine::Camera>("UI Camera");
     _cameraFeed = engine::SceneObject::find("CameraFeed");
+    // The scene keeps it hidden (it would cover the AR view) on a canvas of its own.
+    if (!_cameraFeed)
+        if (engine::SceneObject* feedCanvas = engine::SceneObject::find("CameraFeedCanvas"))
+            _cameraFeed = feedCanvas->findPath("CameraFeed");
     if (_cameraFeed) {
         _webcamDisplay = _cameraFeed->getComponent<engine::RawImage>();
         _webcamAspectRatio = _cameraFeed->getComponent<engine::AspectRatioFitter>();

@@ -136,6 +136,8 @@ void ScreenGameplay::onCameraRotate() {
         return;
     }
     _show(_cameraFeed, true);
+    // Dark until the front camera's first picture arrives, rather than a white flash.
+    if (_webcamDisplay && !_webcamDisplay->texture()) _webcamDisplay->color({0, 0, 0, 1});
     if (_cam)
         _cam->startPreview([this, alive = _alive](std::shared_ptr<engine::Texture> pPreview) {
             if (*alive && pPreview) _onStartFrontCam(std::move(pPreview));
@@ -144,7 +146,10 @@ void ScreenGameplay::onCameraRotate() {
 
 void ScreenGameplay::_onStartFrontCam(std::shared_ptr<engine::Texture> pPreview) {
     const float ratio = static_cast<float>(pPreview->width()) / static_cast<float>(std::max(1, pPreview->height()));
-    if (_webcamDisplay) _webcamDisplay->texture(std::move(pPreview));
+    if (_webcamDisplay) {
+        _webcamDisplay->texture(std::move(pPreview));
+        _webcamDisplay->color({1, 1, 1, 1});
+    }
     if (_webcamAspectRatio) _webcamAspectRatio->aspectRatio(ratio);
 }
 

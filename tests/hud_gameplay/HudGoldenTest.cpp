@@ -6,7 +6,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "engine_render/Golden.h"
+#include "support/Golden.h"
 #include "hud_gameplay/HudFixture.h"
 #include "services/media/linux/FfmpegMp4Recorder.h"
 
@@ -59,7 +59,7 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
     }
     auto frame = std::make_shared<engine::Texture>(width, height);
     ASSERT_TRUE(engine::Graphics::readPixels(*frame, 0, 0, width, height));
-    EXPECT_TRUE(render_test::matchesGolden(GetParam().name, *frame, "tests/hud_gameplay/golden"));
+    EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/hud_gameplay/golden", GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -78,6 +78,8 @@ void saveRecording(const std::string& pPath) {
 
 void ScreenGameplay::_recordButtonEnabled(bool pEnabled) {
     if (_recordButtonButton) _recordButtonButton->interactable(pEnabled);
+    // The symbol dims with the button, so a refused recording looks refused.
+    if (_recordButton) _recordButton->color({1, 1, 1, pEnabled ? 1.0f : 0.35f});
 }
 
 void ScreenGameplay::_showStorageWarning() {

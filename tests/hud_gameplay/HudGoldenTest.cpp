@@ -14,7 +14,7 @@ namespace {
 
 // What the user has done: chosen a mode, or taken a photo that is now previewed, or been
 // recording for a few seconds.
-enum class Shown { Capture, Camera, Map, CapturePreview, Recording };
+enum class Shown { Capture, Camera, Map, CapturePreview, Recording, NoStorage, NoticeBox };
 
 struct Case {
     const char* name;
@@ -51,6 +51,13 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
             ASSERT_TRUE(press("ButtonCameraMode"));
             ASSERT_TRUE(press("RecordButton"));
             break;
+        case Shown::NoStorage:
+            disk->freeMb = 20;
+            ASSERT_TRUE(press("ButtonCameraMode"));
+            break;
+        case Shown::NoticeBox:
+            PlayerData::eventSaveFailed.raise();
+            break;
     }
     seconds(2.5f);  // the mode caption has faded; a recording's red dot is lit
     if (GetParam().shown == Shown::CapturePreview) {
@@ -70,5 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"capture_preview_portrait", Shown::CapturePreview, 540, 960},
                       Case{"capture_preview_landscape", Shown::CapturePreview, 960, 540},
                       Case{"recording_portrait", Shown::Recording, 540, 960},
-                      Case{"recording_landscape", Shown::Recording, 960, 540}),
+                      Case{"recording_landscape", Shown::Recording, 960, 540},
+                      Case{"no_storage_portrait", Shown::NoStorage, 540, 960},
+                      Case{"notice_box_landscape", Shown::NoticeBox, 960, 540}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "hud_gameplay/HudFixture.h"
+#include "qz/tween/SceneObjectTween.h"
 
 class HudRecording : public HudTest {
 protected:
@@ -149,4 +150,41 @@ TEST_F(HudRecording, WithoutTheMicrophonePermissionThePressOnlyAsksForIt) {
     ASSERT_TRUE(press("RecordButton"));
     EXPECT_FALSE(hud->isVideoRecording());
     EXPECT_EQ(std::count(permissions->requests.begin(), permissions->requests.end(), ScreenGameplay::RECORD_AUDIO), 2);
+}
+
+TEST_F(HudRecording, AScreenshotWithTheFlashOnLightsTheTorchFirstThenSavesAndShowsTheShutterEffect) {
+    openHud();
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    ASSERT_TRUE(press("PictureButton"));
+    EXPECT_EQ(analytics->count("photo_taken"), 1);
+    EXPECT_TRUE(torch->isOn());
+    seconds(0.3f);
+    EXPECT_TRUE(gallery->savedImages.empty()) << "the scene is lit first";
+    seconds(0.2f);
+    ASSERT_EQ(gallery->savedImages.size(), 1u);
+    EXPECT_EQ(gallery->savedImages[0].album, "Ormaline");
+    EXPECT_EQ(gallery->savedImages[0].fileNamePattern, "OrmalinePhoto_{0}.jpg");
+    EXPECT_EQ(gallery->savedImages[0].image->width(), 36);
+    EXPECT_FALSE(torch->isOn());
+    EXPECT_NEAR(torch->switches.back().time - torch->switches.front().time, 0.4, 0.03);
+    EXPECT_TRUE(logged("Permission result: Granted"));
+    auto* flash = object("CameraFlash")->getComponent<QZ::Tween::SceneObjectTween>();
+    EXPECT_GT(flash->alpha(), 0.3f) << "the shutter effect is running";
+    seconds(0.6f);
+    EXPECT_NEAR(flash->alpha(), 0, 1e-4);
+}
+
+TEST_F(HudRecording, ADeniedGallerySaveOfAScreenshotIsOnlyLogged) {
+    gallery->permission = services::GalleryPermission::Denied;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    ASSERT_TRUE(press("PictureButton"));
+    step(3);
+    EXPECT_TRUE(logged("Permission result: Denied"));
+    EXPECT_FALSE(torch->isOn());
 }

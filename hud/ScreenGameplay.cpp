@@ -1,5 +1,6 @@
 #include "hud/ScreenGameplay.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "app/Cloud.h"
@@ -217,7 +218,9 @@ void ScreenGameplay::_findWidgets() {
         if (engine::SceneObject* found = _findChild("ButtonReorient")) _reorientButton = found->getComponent<engine::Image>();
     if (engine::UiRect* rect = rectOf(_reorientButton)) {
         const glm::vec2 at = rect->anchoredPosition();
-        Log::info("(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.1f, %.1f)", at.x, at.y);
+        Log::info(text);
     }
     _reorientWorldButton = below("ReorientContainer/ButtonReorientPosition");
     if (!_reorientWorldButton)

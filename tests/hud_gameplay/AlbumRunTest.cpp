@@ -135,3 +135,35 @@ TEST_F(HudAlbumRun, AShutterPressEndsAsAPinnedPhotoAndTheCameraModeFillsTheAlbum
     const size_t middle = (480u * 540u + 270u) * 3u;
     EXPECT_GT(int(uint8_t(picture[middle])) + uint8_t(picture[middle + 1]) + uint8_t(picture[middle + 2]), 120);
 }
+
+TEST_F(HudAlbumRun, TheVideoHoldsTheArViewWithoutTheHud) {
+    auto green = std::make_shared<engine::Texture>(64, 64);
+    green->fill({40, 160, 60, 255});
+    ar->setCameraImage(green);
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    seconds(2.5f);
+    ASSERT_TRUE(press("RecordButton"));
+    for (int i = 0; i < 20; ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    ASSERT_TRUE(press("RecordButton"));
+    for (int i = 0; i < 1000 && filesIn(album(), ".mp4").empty(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto videos = filesIn(album(), ".mp4");
+    ASSERT_EQ(videos.size(), 1u);
+    const std::string picture = testing_support::decodeFirstPicture(videos[0].string());
+    ASSERT_EQ(picture.size(), 540u * 960u * 3u);
+    // The HUD's white tabs, shutter ring and timer are nowhere in it: only the camera's green.
+    size_t light = 0, green_ = 0;
+    for (size_t p = 0; p < picture.size(); p += 3) {
+        const int r = uint8_t(picture[p]), g = uint8_t(picture[p + 1]), b = uint8_t(picture[p + 2]);
+        light += r > 180 && g > 180 && b > 180;
+        green_ += g > r + 60 && g > b + 60;
+    }
+    EXPECT_EQ(light, 0u);
+    EXPECT_GT(green_, picture.size() / 3 * 95 / 100);
+}

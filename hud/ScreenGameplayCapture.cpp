@@ -129,6 +129,11 @@ std::shared_ptr<engine::Texture> ScreenGameplay::_toTexture(engine::RenderTarget
 }
 
 void ScreenGameplay::onCameraRotate() {
+    if (!_isFrontFacing && (!_cam || !_cam->isAvailable())) {
+        // Nothing would ever answer a selfie: stay on the back camera rather than show an empty feed.
+        Log::info("There is no front camera: the back camera stays in use");
+        return;
+    }
     _isFrontFacing = !_isFrontFacing;
     if (!_isFrontFacing) {
         if (_cam) _cam->stopPreview();

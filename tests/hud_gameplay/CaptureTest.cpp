@@ -172,3 +172,16 @@ TEST_F(HudCapture, APhotoThatCannotBeSavedTellsTheUser) {
     ASSERT_TRUE(shown("NotificationBackground"));
     EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(), ScreenGameplay::PHOTO_NOT_STORED_NOTICE);
 }
+
+TEST_F(HudCapture, WithoutAFrontCameraTheSwitchKeepsTheBackCamera) {
+    services::Services::bind<services::CameraDevice>(
+        std::make_shared<services::FakeCameraDevice>(services::CameraFacing::FRONT, false),
+        static_cast<int>(services::CameraFacing::FRONT));
+    openHud();
+    ASSERT_TRUE(press("CaptureRotateCameraButton"));
+    EXPECT_FALSE(hud->isFrontFacing());
+    EXPECT_FALSE(shown("CameraFeed"));
+    ASSERT_TRUE(press("CaptureButton"));
+    ASSERT_EQ(captures.seen.size(), 1u);
+    EXPECT_FALSE(captures.seen[0].second) << "taken with the back camera";
+}

@@ -101,3 +101,36 @@ TEST_F(HudTest, AfterTheScreenIsGoneAChangeOfGpsRaisesNothingForIt) {
     ConstantsEvent::dispatchGPSAvailabilityUpdate();
     EXPECT_TRUE(notices.empty());
 }
+
+TEST_F(HudTest, TheControlsSitAlongTheBottomInPortraitAndAlongTheRightInLandscape) {
+    struct Place {
+        const char* name;
+        glm::vec2 portrait, portraitAnchor, landscape, landscapeAnchor;
+    };
+    const glm::vec2 bottom(0.5f, 0), right(1, 0.5f);
+    const Place places[] = {
+        {"ButtonCameraMode", {-300, 70}, bottom, {-70, -300}, right},
+        {"ButtonViewMode", {0, 70}, bottom, {-70, 0}, right},
+        {"ButtonMapMode", {300, 70}, bottom, {-70, 300}, right},
+        {"CapButtons", {0, 0}, bottom, {0, 0}, right},
+        {"CaptureButton", {-9.7f, 300}, {0.5f, 0.5f}, {-309.7f, 0}, {0.5f, 0.5f}},
+        {"CaptureRotateCameraButton", {205, 300}, {0.5f, 0.5f}, {-300, 205}, {0.5f, 0.5f}},
+        {"ButtonReorientPosition", {100, -75}, {0, 1}, {100, 75}, {0, 0}},
+        {"ARViewButton", {-100, -75}, {1, 1}, {100, -75}, {0, 1}},
+        {"InfoText", {0, 570}, bottom, {0, 255}, bottom},
+        {"ModeText", {0, -205}, {0.5f, 1}, {0, -100}, {0.5f, 1}},
+    };
+    openHud();
+    for (bool landscape : {false, true}) {
+        if (landscape) rotateTo(1920, 1080);
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(p.name) + (landscape ? " landscape" : " portrait"));
+            auto* rect = object(p.name)->getComponent<engine::UiRect>();
+            const glm::vec2 at = rect->anchoredPosition();
+            EXPECT_NEAR(at.x, (landscape ? p.landscape : p.portrait).x, 0.01);
+            EXPECT_NEAR(at.y, (landscape ? p.landscape : p.portrait).y, 0.01);
+            EXPECT_EQ(rect->anchorMin(), landscape ? p.landscapeAnchor : p.portraitAnchor);
+            EXPECT_EQ(rect->anchorMax(), landscape ? p.landscapeAnchor : p.portraitAnchor);
+        }
+    }
+}

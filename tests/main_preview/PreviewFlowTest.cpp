@@ -7,7 +7,10 @@
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiRect.h"
@@ -20,6 +23,7 @@
 #include "services/http/fake/FakeHttpClient.h"
 #include "services/location/fake/FakeLocationService.h"
 #include "services/map/fake/FakeStreetMapService.h"
+#include "support/Golden.h"
 
 using namespace app_testing;
 using testing_support::runFrame;
@@ -90,6 +94,20 @@ protected:
         return (corners[0] + corners[2]) * 0.5f;
     }
 
+    // The app started on the saved state and the photo straight ahead tapped twice (the first
+    // tap selects it, the second opens it); true once the preview is up and still.
+    bool openByTapping(FlowRecorder& flow, glm::vec2 centre = {540, 960}) {
+        startApp();
+        fakes.arSession->setState(services::ArSessionState::Tracking);
+        if (!runUntil([&] { return flow.count(FLOW_EVENT::INTRO_CLOSE) == 1; })) return false;
+        runFrames(120);  // the world's intro into gameplay
+        tap(centre);
+        runFrames(5);
+        if (previewOpen()) return false;
+        tap(centre);
+        return runUntil([] { return previewOpen() && preview() && !preview()->isAnimating(); }, 60);
+    }
+
     std::shared_ptr<services::FakeGallery> gallery = std::make_shared<services::FakeGallery>();
 };
 
@@ -97,21 +115,10 @@ protected:
 
 TEST_F(PreviewInTheApp, ATappedPhotoOpensFullScreenBrowsesRedatesStarsDeletesAndCloses) {
     FlowRecorder flow;
-    startApp();
-    fakes.arSession->setState(services::ArSessionState::Tracking);
-    ASSERT_TRUE(runUntil([&] { return flow.count(FLOW_EVENT::INTRO_CLOSE) == 1; }));
-    runFrames(120);  // the world's intro into gameplay
+    ASSERT_TRUE(openByTapping(flow));
     ASSERT_EQ(PlayerData::photos.size(), 3u);
-
-    // The photo straight ahead: the first tap selects it, the second opens it.
-    tap({540, 960});
-    runFrames(5);
-    EXPECT_FALSE(previewOpen());
-    tap({540, 960});
-    ASSERT_TRUE(runUntil([] { return previewOpen(); }, 10));
     EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), kFirst);
     EXPECT_EQ(engine::Time::timeScale(), 0) << "the world is paused behind the preview";
-    ASSERT_TRUE(runUntil([] { return preview() && !preview()->isAnimating(); }, 60));
     EXPECT_EQ(preview()->photoIndex(), 0);
     auto* shown = engine::SceneObject::find("PreviewImage")->getComponent<engine::RawImage>();
     EXPECT_EQ(shown->texture(), PhotoManager::LoadPhoto(kFirst));
@@ -148,3 +155,52 @@ TEST_F(PreviewInTheApp, ATappedPhotoOpensFullScreenBrowsesRedatesStarsDeletesAnd
     EXPECT_EQ(PlayerData::photos[0]->uid.str(), kFirst);
     EXPECT_EQ(PlayerData::photos[1]->uid.str(), kLast);
 }
+
+TEST_F(PreviewInTheApp, TheMapButtonClosesThePreviewOntoTheMapAtThePhoto) {
+    FlowRecorder flow;
+    std::vector<HUD_STATE> modes;
+    auto listener = std::make_shared<int>();
+    ConstantsEvent::eventChangeMode.subscribe(listener.get(), [&](HUD_STATE s) { modes.push_back(s); });
+    ASSERT_TRUE(openByTapping(flow));
+    modes.clear();
+    ASSERT_TRUE(press("ButtonMap"));
+    ASSERT_TRUE(runUntil([] { return !previewOpen(); }, 60));
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), kFirst) << "the map centres on it";
+    EXPECT_NE(std::find(modes.begin(), modes.end(), HUD_STATE::MAP), modes.end());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    ConstantsEvent::eventChangeMode.unsubscribe(listener.get());
+}
+
+namespace {
+
+struct Shot {
+    const char* name;
+    int width, height;
+    friend void PrintTo(const Shot& s, std::ostream* os) { *os << s.name; }
+};
+
+class PreviewInTheAppGolden : public PreviewInTheApp, public ::testing::WithParamInterface<Shot> {};
+
+}  // namespace
+
+// Over the running app: the AR view with its feed and the camera HUD behind the preview.
+TEST_P(PreviewInTheAppGolden, MatchesItsReferenceImage) {
+    const Shot& shot = GetParam();
+    auto gpu = engine::GpuContext::createHeadless(shot.width, shot.height);
+    ASSERT_TRUE(gpu) << "no headless GPU context";
+    engine::Settings::set("random-seed", "20261224");
+    engine::Screen::size(shot.width, shot.height);
+    engine::Input::deviceOrientation(shot.width > shot.height ? engine::DeviceOrientation::LandscapeLeft
+                                                              : engine::DeviceOrientation::Portrait);
+    fakes.arSession->setCameraImage(engine::loadImageFile(std::string(ORMALINE_TEST_DATA) + "/motorcycle_left.png"));
+    FlowRecorder flow;
+    ASSERT_TRUE(openByTapping(flow, {shot.width / 2.0f, shot.height / 2.0f}));
+    runFrames(30);
+    engine::Texture frame(shot.width, shot.height);
+    ASSERT_TRUE(engine::Graphics::readPixels(frame, 0, 0, shot.width, shot.height));
+    EXPECT_TRUE(testing_support::matchesGolden(frame, "tests/main_preview/golden", shot.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(App, PreviewInTheAppGolden,
+                         ::testing::Values(Shot{"in_app_portrait", 540, 960}, Shot{"in_app_landscape", 960, 540}),
+                         [](const auto& info) { return std::string(info.param.name); });

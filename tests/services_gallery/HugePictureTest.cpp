@@ -101,8 +101,9 @@ TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheB
     EXPECT_EQ(small->width(), 512);
     EXPECT_EQ(small->height(), 512);
 
-    // 400 million RGBA pixels would be 1.6 GB; the reduced image is 100 MB.
-    EXPECT_LT(peakResidentMegabytes(), 600);
+    // 400 million RGBA pixels would be 1.6 GB; the reduced image is 100 MB (and its ordinary
+    // downscale a little more). The limit leaves room for what a sanitizer build adds.
+    EXPECT_LT(peakResidentMegabytes(), 1000);
     engine::Log::removeSink(log);
 }
 
@@ -118,5 +119,5 @@ TEST(FolderGallery, AJpegOverTheBudgetIsScaledByItsDecoderToFit) {
     EXPECT_EQ(full->height(), 6000);
     EXPECT_NEAR(full->getPixel32(100, 3000).r, 40, 4);
     EXPECT_NEAR(full->getPixel32(5900, 3000).r, 200, 4);
-    EXPECT_LT(peakResidentMegabytes(), 600) << "144 million RGBA pixels would be 576 MB on their own";
+    EXPECT_LT(peakResidentMegabytes(), 400) << "144 million RGBA pixels would be 576 MB on their own";
 }

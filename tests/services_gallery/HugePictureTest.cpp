@@ -110,14 +110,15 @@ TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheB
 TEST(FolderGallery, AJpegOverTheBudgetIsScaledByItsDecoderToFit) {
     testing_support::TempDir dir;
     const std::string path = dir.file("huge.jpg");
-    ASSERT_TRUE(writeHugeJpeg(path, 12000, 12000));
+    ASSERT_TRUE(writeHugeJpeg(path, 20000, 20000));
     services::FolderGallery gallery(dir.path(), std::make_shared<services::ScriptedPicker>());
-    // 144 million pixels: half of each side brings it to 36 million, within the 40 million budget.
+    // 400 million pixels: a quarter of each side brings it to 25 million, within the 40 million
+    // budget (half would still be 100 million).
     const auto full = gallery.loadImageAtPath(path, {});
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->width(), 6000);
-    EXPECT_EQ(full->height(), 6000);
-    EXPECT_NEAR(full->getPixel32(100, 3000).r, 40, 4);
-    EXPECT_NEAR(full->getPixel32(5900, 3000).r, 200, 4);
-    EXPECT_LT(peakResidentMegabytes(), 400) << "144 million RGBA pixels would be 576 MB on their own";
+    EXPECT_EQ(full->width(), 5000);
+    EXPECT_EQ(full->height(), 5000);
+    EXPECT_NEAR(full->getPixel32(100, 2500).r, 40, 4);
+    EXPECT_NEAR(full->getPixel32(4900, 2500).r, 200, 4);
+    EXPECT_LT(peakResidentMegabytes(), 1000) << "400 million RGBA pixels would be 1.6 GB";
 }

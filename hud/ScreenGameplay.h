@@ -139,7 +139,7 @@ private:
     // Capture and import.
     void _saveCapturePreview();
     void _onStartFrontCam(std::shared_ptr<engine::Texture> pPreview);
-    void _onSelfieTaken(std::shared_ptr<engine::Texture> pPhoto);
+    void _onSelfieTaken(const std::shared_ptr<engine::Texture>& pPhoto);
     void _setRenderTex(const engine::Texture& pTex, engine::RenderTarget& pPhoto);
     std::shared_ptr<engine::Texture> _toTexture(engine::RenderTarget& pPhoto);
     engine::FrameRoutine SaveCapture();

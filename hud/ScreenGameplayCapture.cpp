@@ -79,8 +79,8 @@ void ScreenGameplay::_saveCapturePreview() {
         if (_background) engine::Graphics::blit(*_background->material(), _captureTexture.get());
         ConstantsEvent::dispatchCapturePreview(_captureTexture->colorTexture(), false);
     } else if (_cam) {
-        _cam->capturePhoto([this, alive = _alive](std::shared_ptr<engine::Texture> pPhoto) {
-            if (*alive && pPhoto) _onSelfieTaken(std::move(pPhoto));
+        _cam->capturePhoto([this, alive = _alive](const std::shared_ptr<engine::Texture>& pPhoto) {
+            if (*alive && pPhoto) _onSelfieTaken(pPhoto);
         });
     }
     _findCaptureElement();
@@ -94,7 +94,7 @@ void ScreenGameplay::_findCaptureElement() {
     if (!_captureElement) _captureElement = engine::SceneObject::find("CapturePreview");
 }
 
-void ScreenGameplay::_onSelfieTaken(std::shared_ptr<engine::Texture> pPhoto) {
+void ScreenGameplay::_onSelfieTaken(const std::shared_ptr<engine::Texture>& pPhoto) {
     const int width = pPhoto->width(), height = pPhoto->height();
     auto mirrored = std::make_shared<engine::Texture>(width, height, engine::TextureFormat::ARGB32, false);
     // What the front camera shows the user is mirrored; the photo is kept as they saw it.

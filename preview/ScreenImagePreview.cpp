@@ -293,7 +293,7 @@ void ScreenImagePreview::_setImages() {
     if (_nextImage) {
         const bool shown = _photoIndex >= 0 && _photoIndex < count - 1;
         _nextImage->sceneObject().setActive(shown);
-        if (shown) _showPhoto(_nextImage, photos[static_cast<size_t>(_photoIndex + 1)]->uid);
+        if (shown) _showPhoto(_nextImage, photos[static_cast<size_t>(_photoIndex) + 1]->uid);
     }
 }
 

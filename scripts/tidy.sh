@@ -7,7 +7,7 @@ build=${1:-build/default}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+run-clang-tidy -p "$build" -j "${TIDY_JOBS:-$(nproc)}" -quiet \
   '/(engine|services|qz|app|photos|screens|world|hud|preview|host)/[^/]' >"$log" 2>&1 || status=$?
 # Headers are reached from many files (and through the build's layer-include links): one line each.
 findings=$(sed -E 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' |

@@ -68,10 +68,16 @@ bool writeHugeJpeg(const std::string& path, JDIMENSION width, JDIMENSION height)
     return std::fclose(file) == 0;
 }
 
+// The process's peak resident memory; 0 in a sanitizer build, whose shadow memory and
+// quarantine say nothing about the app's own.
 long peakResidentMegabytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+#endif
 }
 
 }  // namespace
@@ -102,8 +108,8 @@ TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheB
     EXPECT_EQ(small->height(), 512);
 
     // 400 million RGBA pixels would be 1.6 GB; the reduced image is 100 MB (and its ordinary
-    // downscale a little more). The limit leaves room for what a sanitizer build adds.
-    EXPECT_LT(peakResidentMegabytes(), 1000);
+    // downscale a little more).
+    EXPECT_LT(peakResidentMegabytes(), 600);
     engine::Log::removeSink(log);
 }
 
@@ -120,5 +126,5 @@ TEST(FolderGallery, AJpegOverTheBudgetIsScaledByItsDecoderToFit) {
     EXPECT_EQ(full->height(), 5000);
     EXPECT_NEAR(full->getPixel32(100, 2500).r, 40, 4);
     EXPECT_NEAR(full->getPixel32(4900, 2500).r, 200, 4);
-    EXPECT_LT(peakResidentMegabytes(), 1000) << "400 million RGBA pixels would be 1.6 GB";
+    EXPECT_LT(peakResidentMegabytes(), 600) << "400 million RGBA pixels would be 1.6 GB";
 }

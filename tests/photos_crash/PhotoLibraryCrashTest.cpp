@@ -96,7 +96,8 @@ TEST(PhotoLibraryCrash, AKilledSessionLeavesAWholeLibraryAndLosesNoFinishedPin) 
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the session ended by itself (status " << status << ") before kill " << kill;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the session ended by itself (status " << status << ") before kill " << kill + 1;
 
         const Check check = runCheck(dataDir, journal);
         losses += countLines(check.output, "LOSS ");

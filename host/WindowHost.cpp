@@ -17,6 +17,7 @@
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
+#include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
 #include "host/ArDesktopControls.h"
 #include "host/StartScene.h"
@@ -168,6 +169,7 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    ScenarioRunner* scenario = ScenarioRunner::active();
     for (int frame = 1; (frames < 0 || frame <= frames) && !Application::quitRequested(); ++frame) {
         const auto now = Clock::now();
         // A stall (a dragged window, a breakpoint) must not become one giant step.
@@ -180,11 +182,12 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
             for (auto& handler : windowEventHandlers()) handler(e);
         }
         if (turnRequestedAtFrame(frame)) w.turn();
+        if (scenario && scenario->beforeFrame(dt) == ScenarioRunner::Verdict::Failed) break;
         engine::FrameLoop::tick(dt);
         gpu->present();
     }
     Application::notify(Application::Notice::Quit);
-    return finishRun(0);
+    return finishRun(scenario ? ScenarioRunner::exitCode(scenario->runEnded()) : 0);
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
+#include "support/Golden.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
@@ -22,8 +23,6 @@ using namespace engine;
 using ui_test::Placement;
 
 namespace {
-
-const std::string kGoldenDir = std::string(ORMALINE_SOURCE_DIR) + "/tests/engine_ui/golden/";
 
 // A round badge with a soft edge, made here so the picture does not hang on resource files.
 std::shared_ptr<Sprite> badgeSprite() {
@@ -105,43 +104,9 @@ std::shared_ptr<Texture> renderAt(int width, int height) {
     return pixels;
 }
 
-// Rendering may differ by a rounding step between GPU drivers: every channel within 8 on almost
-// every pixel, and the image as a whole within 1 on average.
-void compareWithGolden(const Texture& actual, const std::string& name) {
-    const std::string path = kGoldenDir + name;
-    const char* update = std::getenv("ORMALINE_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(kGoldenDir);
-        ASSERT_TRUE(saveImageFile(actual, path));
-        std::cout << "wrote " << path << "\n";
-        return;
-    }
-    auto golden = loadImageFile(path);
-    ASSERT_TRUE(golden) << "no reference image " << path << " (ORMALINE_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden->width(), actual.width());
-    ASSERT_EQ(golden->height(), actual.height());
-    const auto& a = actual.pixels();
-    const auto& g = golden->pixels();
-    double total = 0;
-    size_t outliers = 0;
-    for (size_t p = 0; p < a.size(); p += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int d = std::abs(int(a[p + c]) - int(g[p + c]));
-            total += d;
-            worst = std::max(worst, d);
-        }
-        outliers += worst > 8;
-    }
-    const size_t pixelCount = a.size() / 4;
-    const double mean = total / double(pixelCount * 3);
-    const bool same = mean <= 1.0 && outliers <= pixelCount / 500;
-    if (!same) {
-        const std::string saved = (std::filesystem::temp_directory_path() / ("actual-" + name)).string();
-        saveImageFile(actual, saved);
-        ADD_FAILURE() << name << ": mean difference " << mean << ", " << outliers << " pixels off by more than 8; "
-                      << "this run's picture is " << saved;
-    }
+// Every channel within 8 on all but 0.2 % of the pixels, within 1 on average.
+void compareWithGolden(const engine::Texture& actual, const std::string& name) {
+    EXPECT_TRUE(testing_support::matchesGolden(actual, "tests/engine_ui/golden", name.substr(0, name.size() - 4), {1.0, 8, 0.002}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "engine_render/Golden.h"
+#include "support/Golden.h"
 #include "photos/PhotoManager.h"
 #include "world_world/WorldFixture.h"
 
@@ -58,7 +58,7 @@ TEST_F(WorldGolden, TheARViewShowsTheFeedWithThePhotosWhereTheyWereLeft) {
     startWorld();
     step(20);
     auto frame = screen();
-    EXPECT_TRUE(render_test::matchesGolden("ar_view", *frame, "tests/world_golden/golden"));
+    EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/world_golden/golden", "ar_view"));
     // The middle photo covers the point where its centre projects; the corners show the feed.
     const glm::vec2 centre = onScreen({0.2f, 0.0f, 2.4f});
     auto photoPixel = frame->getPixel32(static_cast<int>(centre.x), static_cast<int>(centre.y));
@@ -73,6 +73,6 @@ TEST_F(WorldGolden, TheMapShowsAPinPerPhotoAndTheUser) {
     location->moveTo(43.15635, -77.60845, 25);  // the user walks on; the circle shows the accuracy
     step(30);
     auto frame = screen();
-    EXPECT_TRUE(render_test::matchesGolden("map_view", *frame, "tests/world_golden/golden"));
+    EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/world_golden/golden", "map_view"));
     EXPECT_EQ(world->mapElementCount(), 3u);
 }

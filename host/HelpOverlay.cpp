@@ -91,11 +91,14 @@ void draw(Help& help, int width, int height) {
     if (!font || !bold) return;
     const int shortSide = std::min(width, height);
     if (!help.shown) {
-        const int px = std::max(11, shortSide / 34);
+        // A small tag in the top-left corner, clear of the middle of the picture.
+        const int px = std::max(11, shortSide / 36);
         const float alpha = std::min(1.0f, help.hintLeft);
-        fill(0, static_cast<float>(height) - px * 2.0f, static_cast<float>(width), px * 2.0f, {0, 0, 0, 0.55f * alpha});
-        drawText(*font, "Press F1 for help: the controls", px, px * 0.8f, static_cast<float>(height) - px * 0.45f, 0,
-                 {1, 1, 1, alpha});
+        const std::string text = "F1: help";
+        const float textWidth = engine::layoutText(*font, text, static_cast<float>(px), 0, 1).widestLine;
+        const float pad = px * 0.5f, top = static_cast<float>(height) - pad;
+        fill(pad, top - px * 1.6f, textWidth + pad * 2, px * 1.6f, {0, 0, 0, 0.6f * alpha});
+        drawText(*font, text, px, pad * 2, top - px * 0.25f, 0, {1, 1, 1, alpha});
         return;
     }
     fill(0, 0, static_cast<float>(width), static_cast<float>(height), {0.04f, 0.06f, 0.1f, 0.97f});

@@ -84,6 +84,7 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
     const std::string folder = folderOf(engine::Settings::get("scenario"));
     const std::string out = engine::Settings::get("out", ".");
     size_t firstStep = 0;
+    int lives = 0;
     for (;;) {
         int channel[2];
         if (pipe(channel) != 0) {
@@ -133,6 +134,10 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
             return 1;
         }
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        ++lives;
+        if (code == 0)
+            std::printf("ormaline: scenario passed: %zu steps in %d run%s of the app\n", scenario.steps.size(), lives,
+                        lives == 1 ? "" : "s");
         if (code != ScenarioRunner::RESTART_EXIT) return code;
         const size_t next = std::strtoull(message.c_str(), nullptr, 10);
         if (message.empty() || next <= firstStep) {

@@ -41,6 +41,7 @@ TEST_F(ScenarioRun, FirstRunAgreementThenARestartSkipsIt) {
     size_t lives = 0;
     for (size_t at = 0; (at = r.output.find("Data folder: ", at)) != std::string::npos; ++at) ++lives;
     EXPECT_EQ(lives, 2u);
+    EXPECT_NE(r.output.find("scenario passed: 13 steps in 2 runs of the app"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir.file("data")));
 }
 
@@ -76,6 +77,14 @@ TEST_F(ScenarioRun, AnUntilThatNeverHoldsTimesOut) {
     EXPECT_NE(r.output.find("step 1"), std::string::npos);
     EXPECT_NE(r.output.find("timed out"), std::string::npos);
     EXPECT_NE(r.output.find("no active object is named \"NoSuchThing\""), std::string::npos);
+}
+
+TEST_F(ScenarioRun, AFrameLimitReachedFirstFailsTheStepThatWaited) {
+    const auto file = writeScenario("s.json", R"({"steps": [{"wait": 0.05}, {"wait": 10}, {"screenshot": "never.png"}]})");
+    const auto r = play(file, {"--frames", "30"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("step 2 ({\"wait\":10}) failed: the run ended before this step was done"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(ScenarioRun, TappingWhatIsNotThereFailsAndSaysWhy) {

@@ -12,12 +12,17 @@
 namespace host {
 
 struct Condition {
-    enum class Kind { Screen, Active, Inactive, Photos, Shown, PhotoAt, Log, File, Near };
+    enum class Kind { Screen, Active, Inactive, Photos, Shown, PhotoAt, Record, Log, File, Near };
     Kind kind = Kind::Screen;
     std::string text;          // screen path, object name, log text, file glob
     int count = 0;             // photos, shown; photoAt's record index
     float within = 0;          // photoAt, near: units
     glm::vec3 position{0};     // near
+    // record: the fields to compare, each only when given
+    std::optional<bool> starred;
+    std::optional<std::string> date;   // the record's custom date begins with it
+    std::optional<std::string> place;  // the record's place name contains it
+    std::optional<glm::vec3> stored;   // the record's stored position is within `within` of it
 };
 
 // One raw touch event of a "touches" step.

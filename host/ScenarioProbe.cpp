@@ -169,6 +169,24 @@ std::optional<std::string> failing(const Condition& c, const engine::CaptureLogS
             }
             return "photo " + record->uid + " is not shown";
         }
+        case Kind::Record: {
+            if (static_cast<size_t>(c.count) >= PlayerData::photos.size())
+                return "there is no saved photo " + std::to_string(c.count) + " (" +
+                       plural(PlayerData::photos.size(), "photo", "photos") + " saved)";
+            const PhotoData& record = *PlayerData::photos[static_cast<size_t>(c.count)];
+            if (c.starred && record.starred != *c.starred)
+                return "photo " + record.uid + " is " + (record.starred ? "starred" : "not starred");
+            if (c.date && record.customDate.str().rfind(*c.date, 0) != 0)
+                return "photo " + record.uid + " is dated " +
+                       (record.customDate.isNull() ? std::string("by its uid (no date of its own)") : "\"" + record.customDate.str() + "\"");
+            if (c.stored) {
+                const glm::vec3 at(record.position.x, record.position.y, record.position.z);
+                if (glm::distance(at, *c.stored) > c.within) return "photo " + record.uid + " is stored at " + format(at);
+            }
+            if (c.place && record.prettyPlace.str().find(*c.place) == std::string::npos)
+                return "photo " + record.uid + " is at the place \"" + record.prettyPlace.str() + "\"";
+            return std::nullopt;
+        }
         case Kind::Log:
             if (log.contains(c.text)) return std::nullopt;
             return "no line logged contains \"" + c.text + "\"";

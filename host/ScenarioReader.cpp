@@ -78,8 +78,8 @@ void keys(const json& object, const char* what, std::set<std::string> needed, st
 
 Condition condition(const json& value) {
     if (!value.is_object() || value.size() != 1)
-        refuse("a condition is an object with one of screen, active, inactive, photos, shown, photoAt, log, file, "
-               "near; not " + value.dump());
+        refuse("a condition is an object with one of screen, active, inactive, photos, shown, photoAt, record, log, "
+               "file, near; not " + value.dump());
     const std::string key = value.begin().key();
     const json& arg = value.begin().value();
     Condition c;
@@ -100,6 +100,20 @@ Condition condition(const json& value) {
         c.kind = Condition::Kind::PhotoAt;
         c.count = whole(arg["index"], "photoAt.index", 0, 1 << 30);
         c.within = static_cast<float>(number(arg["within"], "photoAt.within", 0, UNITS));
+    } else if (key == "record") {
+        keys(arg, "record", {"index"}, {"starred", "date", "place", "position", "within"});
+        c.kind = Condition::Kind::Record;
+        c.count = whole(arg["index"], "record.index", 0, 1 << 30);
+        if (arg.contains("starred")) c.starred = boolean(arg["starred"], "record.starred");
+        if (arg.contains("date")) c.date = text(arg["date"], "record.date");
+        if (arg.contains("place")) c.place = text(arg["place"], "record.place");
+        if (arg.contains("position") != arg.contains("within")) refuse("record.position and record.within go together");
+        if (arg.contains("position")) {
+            c.stored = vector3(arg["position"], "record.position", UNITS);
+            c.within = static_cast<float>(number(arg["within"], "record.within", 0, UNITS));
+        }
+        if (!c.starred && !c.date && !c.place && !c.stored)
+            refuse("record wants at least one of starred, date, place, position to compare");
     } else if (key == "near") {
         keys(arg, "near", {"object", "position", "within"});
         c.kind = Condition::Kind::Near;

@@ -42,6 +42,7 @@ std::string describe(const Condition& c) {
         case Kind::Photos: return std::to_string(c.count) + " saved photos";
         case Kind::Shown: return std::to_string(c.count) + " photos shown";
         case Kind::PhotoAt: return "saved photo " + std::to_string(c.count) + " at its stored position";
+        case Kind::Record: return "saved photo " + std::to_string(c.count) + " as described";
         case Kind::Log: return "a log line with \"" + c.text + "\"";
         case Kind::File: return "a file matching " + c.text;
         case Kind::Near: return c.text + " near the position";

@@ -20,8 +20,9 @@ bool screenBuilt(const char* name) {
 
 struct Road {
     const char* name;
-    const char* file;
+    const char* file;  // from the source tree's root
     bool needsPreview;
+    const char* screen = "540x960";
 };
 
 class HudRoad : public ::testing::TestWithParam<Road> {};
@@ -32,18 +33,20 @@ TEST_P(HudRoad, PlaysThrough) {
         GTEST_SKIP() << "the photo preview's template is not in resources/Screens yet";
     testing_support::TempDir dir;
     const auto r = host_test::run(
-        {"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/tests/host_e2e/scenarios/" + GetParam().file,
-         "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen",
-         "540x960", "--free-mb", "4000"},
+        {"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file, "--data-dir",
+         dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", GetParam().screen,
+         "--free-mb", "4000"},
         NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HudRoad,
-                         ::testing::Values(Road{"OnePhotoFromShutterToRestore", "photo_road.json", false},
-                                           Road{"APhotoFartherThan20MetresIsLeftOut", "photo_far_after_moving.json", false},
-                                           Road{"ScreenshotAndRecordingLandInTheAlbum", "screenshot_and_recording.json", false},
-                                           Road{"PreviewStarsBrowsesAndDeletes", "preview_actions.json", true}),
+                         ::testing::Values(Road{"OnePhotoFromShutterToRestore", "tests/host_e2e/scenarios/photo_road.json", false},
+                                           Road{"APhotoFartherThan20MetresIsLeftOut", "tests/host_e2e/scenarios/photo_far_after_moving.json", false},
+                                           Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
+                                           Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
+                                           // The README's demo, at the size it was written for.
+                                           Road{"TheDemo", "demo/demo.json", true, "1080x1920"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 
@@ -50,14 +52,18 @@ std::optional<glm::vec2> centreOf(engine::SceneObject& object, std::string& whyN
         }
         return centre;
     }
-    // A scene object: the topmost camera drawing to the screen that sees it.
+    // A scene object: the main camera when it sees it (the AR view; other cameras such as the
+    // map's may cover the whole scene from afar), else the topmost camera drawing to the screen
+    // that has it within its clipping range.
     const glm::vec3 world = object.transform().position();
-    auto cameras = engine::Camera::allEnabled();
-    for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
-        engine::Camera* camera = *it;
+    std::vector<engine::Camera*> cameras = engine::Camera::allEnabled();
+    std::reverse(cameras.begin(), cameras.end());
+    if (engine::Camera* main = engine::Camera::main()) cameras.insert(cameras.begin(), main);
+    for (engine::Camera* camera : cameras) {
         if (camera->targetTexture() || !((camera->cullingMask() >> object.layer()) & 1u)) continue;
+        if (!camera->sceneObject().activeInHierarchy()) continue;
         const glm::vec3 p = camera->worldToScreenPoint(world);
-        if (p.z > 0 && onScreen(glm::vec2(p))) return glm::vec2(p);
+        if (p.z >= camera->nearClip() && p.z <= camera->farClip() && onScreen(glm::vec2(p))) return glm::vec2(p);
     }
     whyNot = "\"" + object.name() + "\" is not in view of any camera";
     return std::nullopt;

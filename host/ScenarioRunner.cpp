@@ -8,6 +8,8 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiRaycaster.h"
 #include "host/DeviceTurn.h"
 #include "host/ScenarioProbe.h"
 #include "host/Screenshot.h"
@@ -199,7 +201,9 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
                 }
                 if (_elapsed >= step.seconds) {
                     const auto why = probe::failing(step.condition, *_log);
-                    return _fail("timed out after " + std::to_string(step.seconds) + " s waiting for " +
+                    char seconds[32];
+                    std::snprintf(seconds, sizeof seconds, "%g", step.seconds);
+                    return _fail(std::string("timed out after ") + seconds + " s waiting for " +
                                  describe(step.condition) + ": " + why.value_or(""));
                 }
                 _elapsed += dt;
@@ -238,6 +242,11 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
                                                                           : probe::operationOnScreen(step.text, whyNot);
                     if (!at) return _fail(whyNot);
                     _tapPoint = *at;
+                    // Where the finger went, and what UI it came down on, for whoever mends a scenario.
+                    const auto ui = engine::UiRaycaster::raycastAll(*at);
+                    engine::Log::info("Scenario: tap " + step.source + " at " + std::to_string(static_cast<int>(at->x)) +
+                                      ", " + std::to_string(static_cast<int>(at->y)) +
+                                      (ui.empty() ? std::string() : " (on \"" + ui.front()->name() + "\")"));
                 }
                 if (step.tapTarget != Step::TapTarget::Point) step.from = _tapPoint;
                 if (_gesture(step, dt)) next();

@@ -72,6 +72,22 @@ TEST_F(SavedPhotos, OnlyThePhotosWithin20MetresAreRestoredAtTheirPoses) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(SavedPhotos, TappingAPhotoInTheSceneTwiceOpensIt) {
+    // A tap by name on a scene object lands where the camera shows it.
+    const auto r = play(R"(
+        {"fix": {"lat": 51.5007, "lon": -0.1246}},
+        {"until": {"log": "FLOW INTRO_CLOSE"}, "timeout": 30},
+        {"until": {"shown": 1}, "timeout": 5},
+        {"pose": {"position": [0, 0, 0], "euler": [0, 0, 0]}},
+        {"wait": 1.5},
+        {"tap": "PhotoObject"},
+        {"wait": 0.5},
+        {"expect": {"inactive": "NoSuchObject"}},
+        {"tap": "PhotoObject"},
+        {"until": {"log": "FLOW IMAGE_PREVIEW_OPEN"}, "timeout": 3})");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST_F(SavedPhotos, AnExpectationOnAPhotoThatIsNotShownFails) {
     const auto r = play(R"(
         {"fix": {"lat": 51.5007, "lon": -0.1246}},

@@ -1,9 +1,11 @@
 #include "host/ScenarioLives.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +101,9 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
             return 1;
         }
         if (child == 0) {
+            // A run stopped from outside stops the app it is running too.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() == 1) std::exit(1);
             close(channel[0]);
             int code = 0;
             size_t next = 0;

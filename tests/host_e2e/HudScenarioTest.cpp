@@ -25,6 +25,9 @@ struct Road {
     const char* screen = "540x960";
 };
 
+void PrintTo(const Road& c, std::ostream* os) { *os << c.name; }
+
+
 class HudRoad : public ::testing::TestWithParam<Road> {};
 
 TEST_P(HudRoad, PlaysThrough) {

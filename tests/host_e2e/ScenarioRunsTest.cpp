@@ -101,6 +101,9 @@ struct Refused {
     const char* reason;
 };
 
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+
 class RefusedScenario : public ScenarioRun, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(RefusedScenario, ExitsWithTwoBeforeRunning) {

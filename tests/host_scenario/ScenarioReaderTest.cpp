@@ -116,6 +116,9 @@ struct Refusal {
     const char* reason;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.text; }
+
+
 class ScenarioRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ScenarioRefusal, NamesTheStepAndTheReason) {

@@ -3,6 +3,9 @@
 // moving more than 20 m away leaves a photo out on the next start.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/storage/DataFolders.h"
@@ -31,17 +34,26 @@ std::shared_ptr<PhotoData> record(const char* uid, float lat, glm::vec3 position
 
 class SavedPhotos : public ::testing::Test {
 protected:
+    // The library is saved by a child process, so this one's static state (the preference
+    // store bound to one folder) stays untouched for the next case.
     void SetUp() override {
-        engine::DataFolders::persistent(dir.file("data"));
-        std::filesystem::create_directories(dir.file("data"));
-        PlayerData::photos = {record("2026-12-20T10:00:001", HERE_LAT, {0.25f, 0.1f, 1.5f}),
-                              record("2026-12-20T10:05:002", NORTH_LAT, {-1, 0.2f, 2})};
-        for (const auto& r : PlayerData::photos)
-            std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/coffee.png",
-                                       dir.file("data/" + r->uid + ".png"));
-        PlayerData::flagAcceptedEULA = true;
-        ASSERT_TRUE(PlayerData::Save());
-        ASSERT_TRUE(engine::PreferenceStore::save());
+        const pid_t child = fork();
+        if (child == 0) {
+            engine::DataFolders::persistent(dir.file("data"));
+            std::filesystem::create_directories(dir.file("data"));
+            PlayerData::photos = {record("2026-12-20T10:00:001", HERE_LAT, {0.25f, 0.1f, 1.5f}),
+                                  record("2026-12-20T10:05:002", NORTH_LAT, {-1, 0.2f, 2})};
+            std::error_code ec;
+            for (const auto& r : PlayerData::photos)
+                std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/coffee.png",
+                                           dir.file("data/" + r->uid + ".png"), ec);
+            PlayerData::flagAcceptedEULA = true;
+            const bool saved = !ec && PlayerData::Save() && engine::PreferenceStore::save();
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the library could not be saved";
     }
     host_test::Outcome play(const std::string& steps) {
         dir.write("s.json", "{\"steps\": [" + steps + "]}");

@@ -168,6 +168,10 @@ TEST_F(Controller, APausedWorldIsNotUpdatedWhileTheUnscaledFrameEventRuns) {
                           Case{FLOW_EVENT::IMAGE_PREVIEW_OPEN, FLOW_EVENT::IMAGE_PREVIEW_CLOSE}}) {
         SCOPED_TRACE(toString(c.pause));
         JournalMain* main = startJournalApp();
+        // The preview opens for a saved photo only (it closes at once for any other uid).
+        PlayerData::photos.push_back(std::make_shared<PhotoData>());
+        PlayerData::photos.back()->uid = "2020-01-01T00:00:001";
+        QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, std::string("2020-01-01T00:00:001"));
         ConstantsEvent::dispatchFlow(c.pause);
         EXPECT_TRUE(Main::PAUSED());
         EXPECT_EQ(engine::Time::timeScale(), 0.0f);

@@ -63,9 +63,8 @@ TEST_F(FirstRun, AcceptingTheAgreementGoesOnToTheCameraHud) {
     EXPECT_EQ(flow.events.back(), FLOW_EVENT::INTRO_CLOSE);
     EXPECT_TRUE(PlayerData::flagAcceptedEULA);
     EXPECT_EQ(fakes.analytics->events, std::vector<std::string>{"eula_accepted"});
-    // The HUD screen is not part of this build yet: the manager says so and nothing is left open.
-    EXPECT_TRUE(log->contains("[ScreenManager](_buildScreen) cannot build screen Screens/ScreenGameplay"));
     testing_support::runFrame();
     EXPECT_EQ(engine::SceneObject::find("ScreenIntro"), nullptr);
-    EXPECT_TRUE(ScreenManager::openScreens().empty());
+    ASSERT_EQ(ScreenManager::openScreens().size(), 1u);
+    EXPECT_EQ(ScreenManager::currentScreen()->screen, "Screens/ScreenGameplay");
 }

@@ -1,0 +1,187 @@
+// The shutter in create mode: the torch flash, the capture target, the selfie camera, the
+// preview's pin / discard / save buttons.
+#include <filesystem>
+
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTarget.h"
+#include "hud_gameplay/HudFixture.h"
+#include "photos/PhotoManager.h"
+
+namespace {
+
+class Captures {
+public:
+    Captures() { ConstantsEvent::eventCapturePreview.subscribe(this, &Captures::on); }
+    ~Captures() { ConstantsEvent::eventCapturePreview.unsubscribe(this, &Captures::on); }
+    std::vector<std::pair<std::shared_ptr<engine::Texture>, bool>> seen;
+
+private:
+    void on(const std::shared_ptr<engine::Texture>& t, bool front) { seen.emplace_back(t, front); }
+};
+
+// Left half red, right half blue: mirrored, the halves change sides.
+std::shared_ptr<engine::Texture> halves(int w, int h) {
+    auto t = std::make_shared<engine::Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t->setPixel32(x, y, x < w / 2 ? engine::Color32{255, 0, 0, 255} : engine::Color32{0, 0, 255, 255});
+    return t;
+}
+
+bool redOnTheRight(const engine::Texture& t) {
+    const auto left = t.getPixel32(1, t.height() / 2), right = t.getPixel32(t.width() - 2, t.height() / 2);
+    return right.r > 200 && right.b < 50 && left.b > 200 && left.r < 50;
+}
+
+}  // namespace
+
+class HudCapture : public HudTest {
+protected:
+    void SetUp() override {
+        width = 108, height = 192;
+        HudTest::SetUp();
+        tutorialsSeen();
+    }
+    Captures captures;
+};
+
+TEST_F(HudCapture, TheFlashLightsTheTorchForAFractionOfASecondAndASecondPressReplacesItsTimer) {
+    openHud();
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    EXPECT_TRUE(hud->flashOn());
+    EXPECT_EQ(count(Manifest::Sprite::notification_flashon().path), 1);
+    ASSERT_TRUE(press("CaptureButton"));
+    EXPECT_TRUE(torch->isOn());
+    seconds(0.2f);
+    EXPECT_TRUE(captures.seen.empty()) << "the image is taken once the scene is lit";
+    ASSERT_TRUE(press("CaptureButton"));
+    seconds(1.0f);
+    ASSERT_EQ(captures.seen.size(), 1u) << "one capture, after the last press";
+    EXPECT_EQ(analytics->count("ar_captured"), 1);
+    EXPECT_FALSE(torch->isOn());
+    ASSERT_EQ(torch->offCalls(), 1);
+    const auto& lastOn = torch->switches[torch->switches.size() - 2];
+    const auto& off = torch->switches.back();
+    EXPECT_TRUE(lastOn.on);
+    EXPECT_NEAR(off.time - lastOn.time, 0.4, 0.03);
+    EXPECT_TRUE(shown("UploadButtons"));
+    EXPECT_FALSE(shown("CapButtons"));
+}
+
+TEST_F(HudCapture, TheCaptureTargetIsMadeAgainAtTheNewSizeAfterARotation) {
+    openHud();
+    ASSERT_TRUE(press("CaptureButton"));
+    ASSERT_EQ(hud->captureTexture()->width(), 108);
+    ASSERT_TRUE(press("ButtonDelete"));
+    EXPECT_EQ(hides.back(), false);
+    EXPECT_TRUE(shown("CapButtons"));
+    rotateTo(192, 108);
+    ASSERT_TRUE(press("CaptureButton"));
+    EXPECT_EQ(hud->captureTexture()->width(), 192);
+    EXPECT_EQ(hud->captureTexture()->height(), 108);
+    ASSERT_EQ(captures.seen.size(), 2u);
+    EXPECT_EQ(captures.seen[1].first->width(), 192);
+}
+
+TEST_F(HudCapture, ASelfieIsMirroredInThePreviewTheStoredPhotoAndTheGalleryCopyAndTheBackCameraReturns) {
+    openHud();
+    ASSERT_TRUE(press("CaptureRotateCameraButton"));
+    EXPECT_TRUE(hud->isFrontFacing());
+    EXPECT_TRUE(shown("CameraFeed"));
+    frontCamera->pushFrame(*halves(96, 64));
+    step(2);
+    ASSERT_TRUE(press("CaptureButton"));
+    frontCamera->pushFrame(*halves(96, 64));
+    step(2);
+    ASSERT_EQ(captures.seen.size(), 1u);
+    EXPECT_TRUE(captures.seen[0].second) << "a front-camera preview";
+    EXPECT_TRUE(redOnTheRight(*captures.seen[0].first));
+    EXPECT_FALSE(hud->isFrontFacing());
+    EXPECT_FALSE(shown("CameraFeed"));
+    EXPECT_GE(frontCamera->stopCount, 1);
+
+    ASSERT_TRUE(press("ButtonDownload"));
+    step(2);
+    ASSERT_EQ(gallery->savedImages.size(), 1u);
+    EXPECT_TRUE(redOnTheRight(*gallery->savedImages[0].image));
+    EXPECT_TRUE(logged("Permission result: "));
+
+    ASSERT_TRUE(press("ButtonUpload"));
+    step(2);
+    ASSERT_EQ(PlayerData::photos.size(), 1u);
+    auto file = PhotoManager::photoPath(PlayerData::photos[0]->uid);
+    ASSERT_TRUE(file);
+    auto stored = engine::loadImageFile(*file);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(redOnTheRight(*stored));
+    EXPECT_EQ(hides.back(), true) << "pinned: the preview flashes away";
+}
+
+TEST_F(HudCapture, TwoGallerySavesFromOnePreviewWriteTwoFilesAndKeepThePreview) {
+    openHud();
+    ASSERT_TRUE(press("CaptureButton"));
+    ASSERT_TRUE(press("ButtonDownload"));
+    step(2);
+    ASSERT_TRUE(press("ButtonDownload"));
+    step(2);
+    ASSERT_EQ(gallery->savedImages.size(), 2u);
+    for (const auto& saved : gallery->savedImages) {
+        EXPECT_EQ(saved.album, "Ormaline");
+        EXPECT_EQ(saved.fileNamePattern, "OrmalinePhoto_{0}.jpg");
+        EXPECT_EQ(saved.image->width(), 108);
+    }
+    EXPECT_EQ(analytics->count("ar_saved_to_camera_roll"), 2);
+    EXPECT_EQ(count(Manifest::Sprite::notification_ARimagesaved().path), 2);
+    EXPECT_TRUE(shown("UploadButtons"));
+    EXPECT_TRUE(PlayerData::photos.empty());
+}
+
+TEST_F(HudCapture, SwitchingToTheMapDuringAPreviewStoresNothing) {
+    openHud();
+    ASSERT_TRUE(press("CaptureButton"));
+    ASSERT_TRUE(press("ButtonMapMode"));
+    step(5);
+    EXPECT_TRUE(PlayerData::photos.empty());
+    EXPECT_EQ(hides.back(), false);
+    EXPECT_FALSE(shown("UploadButtons"));
+    EXPECT_FALSE(engine::SceneObject::find("CapturePreview"));
+}
+
+TEST_F(HudCapture, AGalleryPictureIsPinnedWithItsScaleAndItsOwnDate) {
+    gallery->pickAnswers.push_back("/pictures/holiday.png");
+    gallery->images["/pictures/holiday.png"] = std::make_shared<engine::Texture>(40, 30);
+    openHud();
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    EXPECT_TRUE(hud->isExternalMode());
+    ASSERT_TRUE(press("ExternalSelectButton"));
+    step(3);
+    EXPECT_TRUE(shown("ExternalUploadButtons"));
+    EXPECT_FALSE(shown("CapButtons"));
+    ASSERT_TRUE(press("ButtonUploadTwo"));
+    step(2);
+    ASSERT_EQ(PlayerData::photos.size(), 1u);
+    EXPECT_TRUE(shown("CapButtons"));
+    EXPECT_FALSE(shown("ExternalUploadButtons"));
+}
+
+TEST_F(HudCapture, APhotoThatCannotBeSavedTellsTheUser) {
+    openHud();
+    ASSERT_TRUE(press("CaptureButton"));
+    PlayerData::eventSaveFailed.raise();
+    step();
+    ASSERT_TRUE(shown("NotificationBackground"));
+    EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(), ScreenGameplay::PHOTO_NOT_STORED_NOTICE);
+}
+
+TEST_F(HudCapture, WithoutAFrontCameraTheSwitchKeepsTheBackCamera) {
+    services::Services::bind<services::CameraDevice>(
+        std::make_shared<services::FakeCameraDevice>(services::CameraFacing::FRONT, false),
+        static_cast<int>(services::CameraFacing::FRONT));
+    openHud();
+    ASSERT_TRUE(press("CaptureRotateCameraButton"));
+    EXPECT_FALSE(hud->isFrontFacing());
+    EXPECT_FALSE(shown("CameraFeed"));
+    ASSERT_TRUE(press("CaptureButton"));
+    ASSERT_EQ(captures.seen.size(), 1u);
+    EXPECT_FALSE(captures.seen[0].second) << "taken with the back camera";
+}

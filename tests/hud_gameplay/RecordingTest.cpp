@@ -1,0 +1,190 @@
+// Video recording in camera mode: the timer, the storage and 15-minute rules, low memory, the
+// file into the album; and the notice box the 15-minute rule leaves until the next touch.
+#include <filesystem>
+#include <fstream>
+
+#include "hud_gameplay/HudFixture.h"
+#include "qz/tween/SceneObjectTween.h"
+
+class HudRecording : public HudTest {
+protected:
+    // A tiny screen: every recorded frame is kept by the fake recorder.
+    void SetUp() override {
+        width = 36, height = 64;
+        HudTest::SetUp();
+        tutorialsSeen();
+        recorders->finishedPath = data.file("recording.mp4");
+        std::ofstream(recorders->finishedPath) << "mp4 bytes";
+    }
+    void startRecording() {
+        openHud();
+        ASSERT_TRUE(press("ButtonCameraMode"));
+        ASSERT_TRUE(press("RecordButton"));
+        ASSERT_TRUE(hud->isVideoRecording());
+    }
+    // Recording time passes in the longest steps a screen takes.
+    void recordFor(float s) { step(static_cast<int>(s / 0.1f + 0.5f), 0.1f); }
+    bool recordButtonEnabled() { return object("RecordButton")->getComponent<engine::Button>()->interactable(); }
+};
+
+TEST_F(HudRecording, TheTimerCountsMinutesAndSecondsAndTheFifteenMinuteRuleEndsTheRecordingWithItsNotice) {
+    disk->freeMb = 1000;
+    startRecording();
+    ASSERT_EQ(recorders->created.size(), 1u);
+    const auto& settings = recorders->created[0]->settings;
+    EXPECT_EQ(settings.width, 36);
+    EXPECT_EQ(settings.height, 64);
+    EXPECT_EQ(settings.frameRate, 30);
+    EXPECT_EQ(settings.sampleRate, 44100);
+    EXPECT_EQ(settings.channelCount, 2);
+    EXPECT_EQ(settings.videoBitRate, 5909760);
+    EXPECT_EQ(settings.keyFrameInterval, 3);
+    EXPECT_EQ(microphone->startedSampleRate, 44100);
+    EXPECT_EQ(microphone->startedChannelCount, 2);
+    recordFor(59.9f);
+    EXPECT_EQ(timerText(), "00:59");
+    recordFor(840.0f);
+    EXPECT_EQ(timerText(), "14:59");
+    EXPECT_TRUE(hud->isVideoRecording());
+    recordFor(0.2f);
+    EXPECT_FALSE(hud->isVideoRecording()) << "the 15-minute rule comes before the storage rule at 1,000 MB";
+    EXPECT_TRUE(recorders->created[0]->finished());
+    EXPECT_EQ(microphone->stopCount, 1);
+    ASSERT_TRUE(shown("NotificationBackground"));
+    EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(),
+              "Video is limited to 15 minutes per recording session.  To continue filming video, start a new recording.");
+    EXPECT_TRUE(recordButtonEnabled()) << "a new recording can start at once";
+    EXPECT_FALSE(shown("NoStorageWarning"));
+    step(2);
+    EXPECT_EQ(timerText(), "00:00");
+    // The file went into the album and the temporary copy is gone.
+    ASSERT_EQ(gallery->savedVideos.size(), 1u);
+    EXPECT_EQ(gallery->savedVideos[0].album, "Ormaline");
+    EXPECT_EQ(gallery->savedVideos[0].fileNamePattern, "OrmalineVideo_{0}.mp4");
+    EXPECT_EQ(std::string(gallery->savedVideos[0].bytes.begin(), gallery->savedVideos[0].bytes.end()), "mp4 bytes");
+    EXPECT_FALSE(std::filesystem::exists(recorders->finishedPath));
+    // The notice box stays until the next touch anywhere.
+    step(30);
+    EXPECT_TRUE(shown("NotificationBackground"));
+    touch();
+    EXPECT_FALSE(shown("NotificationBackground"));
+}
+
+TEST_F(HudRecording, With100MegabytesFreeTheRecordingEndsAfterAboutTwoMinutesWithTheStorageWarning) {
+    disk->freeMb = 100;
+    startRecording();
+    recordFor(113.0f);
+    EXPECT_TRUE(hud->isVideoRecording());
+    recordFor(0.5f);
+    EXPECT_FALSE(hud->isVideoRecording());
+    EXPECT_TRUE(recorders->created[0]->finished()) << "what was recorded is still saved";
+    EXPECT_TRUE(shown("NoStorageWarning"));
+    EXPECT_EQ(spriteOf("NoStorageWarning"), "OrmalineInsufficientStorage");
+    EXPECT_FALSE(recordButtonEnabled());
+    EXPECT_FALSE(shown("NotificationBackground"));
+}
+
+TEST_F(HudRecording, With26MegabytesOrLessNoRecordingCanStart) {
+    disk->freeMb = 26;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    EXPECT_TRUE(shown("NoStorageWarning"));
+    EXPECT_FALSE(press("RecordButton"));
+    EXPECT_FALSE(hud->isVideoRecording());
+    // Shown again with more space, the controls work.
+    disk->freeMb = 27;
+    ASSERT_TRUE(press("ButtonViewMode"));
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    EXPECT_FALSE(shown("NoStorageWarning"));
+    EXPECT_TRUE(press("RecordButton"));
+}
+
+TEST_F(HudRecording, ALowMemoryNoticeEndsAndKeepsTheRecording) {
+    startRecording();
+    recordFor(2.0f);
+    engine::Application::notify(engine::Application::Notice::LowMemory);
+    EXPECT_FALSE(hud->isVideoRecording());
+    EXPECT_TRUE(recorders->created[0]->finished());
+    EXPECT_TRUE(shown("NoStorageWarning"));
+    EXPECT_TRUE(recordButtonEnabled());
+    step(2);
+    EXPECT_EQ(gallery->savedVideos.size(), 1u);
+}
+
+TEST_F(HudRecording, EveryFrameIsCommittedWithTheMicrophonesSoundOnOneClockAndTheTorchFollowsTheSwitch) {
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ASSERT_TRUE(press("VideoFlashToggleButton"));
+    EXPECT_FALSE(torch->isOn()) << "lit when the recording starts";
+    EXPECT_EQ(count(Manifest::Sprite::notification_lightingon().path), 1);
+    ASSERT_TRUE(press("RecordButton"));
+    EXPECT_TRUE(torch->isOn());
+    step(10);
+    const float buffer[4] = {0.1f, -0.1f, 0.2f, -0.2f};
+    EXPECT_TRUE(microphone->push(buffer, 12345));
+    step(10);
+    ASSERT_TRUE(press("RecordButton"));
+    EXPECT_FALSE(torch->isOn());
+    auto* recorder = recorders->created[0];
+    EXPECT_GE(recorder->frames().size(), 19u);
+    ASSERT_EQ(recorder->samples().size(), 1u);
+    EXPECT_NE(recorder->samples()[0].timestamp, 12345) << "stamped with the recording's clock";
+    const auto frames = recorder->frames();
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i].timestamp, frames[i - 1].timestamp);
+    EXPECT_EQ(analytics->count("video_taken"), 1);
+}
+
+TEST_F(HudRecording, QuittingWhileRecordingKeepsTheVideo) {
+    startRecording();
+    recordFor(1.0f);
+    engine::Application::notify(engine::Application::Notice::Quit);
+    EXPECT_FALSE(hud->isVideoRecording());
+    EXPECT_EQ(gallery->savedVideos.size(), 1u);
+}
+
+TEST_F(HudRecording, WithoutTheMicrophonePermissionThePressOnlyAsksForIt) {
+    permissions->set(ScreenGameplay::RECORD_AUDIO, false);
+    permissions->userAnswer = services::FakePermissions::UserAnswer::NoAnswer;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ASSERT_TRUE(press("RecordButton"));
+    EXPECT_FALSE(hud->isVideoRecording());
+    EXPECT_EQ(std::count(permissions->requests.begin(), permissions->requests.end(), ScreenGameplay::RECORD_AUDIO), 2);
+}
+
+TEST_F(HudRecording, AScreenshotWithTheFlashOnLightsTheTorchFirstThenSavesAndShowsTheShutterEffect) {
+    openHud();
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    ASSERT_TRUE(press("PictureButton"));
+    EXPECT_EQ(analytics->count("photo_taken"), 1);
+    EXPECT_TRUE(torch->isOn());
+    seconds(0.3f);
+    EXPECT_TRUE(gallery->savedImages.empty()) << "the scene is lit first";
+    seconds(0.2f);
+    ASSERT_EQ(gallery->savedImages.size(), 1u);
+    EXPECT_EQ(gallery->savedImages[0].album, "Ormaline");
+    EXPECT_EQ(gallery->savedImages[0].fileNamePattern, "OrmalinePhoto_{0}.jpg");
+    EXPECT_EQ(gallery->savedImages[0].image->width(), 36);
+    EXPECT_FALSE(torch->isOn());
+    EXPECT_NEAR(torch->switches.back().time - torch->switches.front().time, 0.4, 0.03);
+    EXPECT_TRUE(logged("Permission result: Granted"));
+    auto* flash = object("CameraFlash")->getComponent<QZ::Tween::SceneObjectTween>();
+    EXPECT_GT(flash->alpha(), 0.3f) << "the shutter effect is running";
+    seconds(0.6f);
+    EXPECT_NEAR(flash->alpha(), 0, 1e-4);
+}
+
+TEST_F(HudRecording, ADeniedGallerySaveOfAScreenshotIsOnlyLogged) {
+    gallery->permission = services::GalleryPermission::Denied;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    ASSERT_TRUE(press("PictureButton"));
+    step(3);
+    EXPECT_TRUE(logged("Permission result: Denied"));
+    EXPECT_FALSE(torch->isOn());
+}

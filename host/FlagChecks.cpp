@@ -217,8 +217,11 @@ std::string outputFolder(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return {};
     if (std::filesystem::exists(path, ec)) return "names " + path + ", which is not a folder";
-    const std::filesystem::path parent = std::filesystem::absolute(path, ec).parent_path();
-    if (!std::filesystem::is_directory(parent, ec)) return "names " + path + ", whose parent folder does not exist";
+    // Made with its parents when the run starts; a file where a folder would go is refused now.
+    for (std::filesystem::path p = std::filesystem::absolute(path, ec).parent_path(); !p.empty() && p != p.root_path();
+         p = p.parent_path())
+        if (std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec))
+            return "names " + path + ", but " + p.string() + " is not a folder";
     return {};
 }
 

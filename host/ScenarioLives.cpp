@@ -47,7 +47,13 @@ bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason
     }
     scenario = std::move(*read.scenario);
 
+    const std::string folder = folderOf(file);
     for (auto [name, value] : scenario.settings) {
+        // A picture or video the scenario names travels with it: relative to its own folder.
+        const bool cameraFile = (name == "camera" || name == "front-camera") && value != "test" && value != "none" &&
+                                value.rfind("test:", 0) != 0 && value.rfind("/dev/", 0) != 0;
+        if ((cameraFile || name == "pick") && !value.empty() && std::filesystem::path(value).is_relative())
+            value = (std::filesystem::path(folder) / value).lexically_normal().string();
         if (std::string problem = checkSetting(name, value); !problem.empty()) {
             reason = "--scenario " + file + ": " + problem;
             return false;
@@ -60,7 +66,6 @@ bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason
     // The session's fix steps move the position, unless the run names another source.
     if (!engine::Settings::has("location")) engine::Settings::set("location", "scripted");
 
-    const std::string folder = folderOf(file);
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
         const Step& step = scenario.steps[i];
         if (step.kind != Step::Kind::Pick || step.text.empty()) continue;

@@ -1,6 +1,7 @@
 #include "host/ScenarioRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -199,7 +200,15 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
                     next();
                     continue;
                 }
-                if (_elapsed >= step.seconds) {
+                // The app's clock runs ahead of the wall clock in fixed steps, while its workers
+                // (an encoder finishing a video, a decoder) take wall-clock time: the wait ends
+                // only when both have run out.
+                if (_phase == 0) {
+                    _wallStart = std::chrono::steady_clock::now();
+                    _phase = 1;
+                }
+                if (_elapsed >= step.seconds &&
+                    std::chrono::steady_clock::now() - _wallStart >= std::chrono::duration<float>(step.seconds)) {
                     const auto why = probe::failing(step.condition, *_log);
                     char seconds[32];
                     std::snprintf(seconds, sizeof seconds, "%g", step.seconds);

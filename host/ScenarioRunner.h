@@ -3,6 +3,8 @@
 // per frame, after the input state has moved on and before the frame runs: the runner feeds the
 // frame its touches, poses, fixes and notices through the same seams the hosts and services use,
 // checks conditions on what the last frame left, and says whether the run goes on.
+#include <chrono>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,7 @@ private:
     // Progress within the current step.
     float _elapsed = 0;
     int _phase = 0;
+    std::chrono::steady_clock::time_point _wallStart;  // when an until began waiting
     glm::vec2 _tapPoint{0};  // where a tap by name went down, so it lifts at the same place
     bool _done = false;
     Verdict _ending = Verdict::Passed;  // what every frame answers once the session is over

@@ -46,6 +46,8 @@ struct Step {
     TapTarget tapTarget = TapTarget::Point;
     std::string text;               // tap name or operation; pick path; screenshot file; orientation
     glm::vec2 from{0}, to{0};       // tap point (from), drag; pinch centre (from)
+    std::string fromName;           // drag: starts at the centre of this object instead of `from`
+    bool relative = false;          // drag: `to` is an offset from the start ("by")
     float fromSpan = 0, toSpan = 0; // pinch finger distance, pixels
     std::vector<TouchEvent> touches;
     glm::vec3 position{0}, euler{0};  // pose

@@ -180,10 +180,13 @@ Step step(const json& value) {
             }
         }
     } else if (key == "drag") {
-        keys(arg, "drag", {"from", "to"}, {"seconds"});
+        keys(arg, "drag", {"from"}, {"to", "by", "seconds"});
         s.kind = Step::Kind::Drag;
-        s.from = point(arg["from"], "drag.from");
-        s.to = point(arg["to"], "drag.to");
+        if (arg["from"].is_string()) s.fromName = text(arg["from"], "drag.from");
+        else s.from = point(arg["from"], "drag.from");
+        if (arg.contains("to") == arg.contains("by")) refuse("drag wants either \"to\" (a point) or \"by\" (an offset)");
+        s.relative = arg.contains("by");
+        s.to = s.relative ? point(arg["by"], "drag.by") : point(arg["to"], "drag.to");
         s.seconds = arg.contains("seconds") ? static_cast<float>(number(arg["seconds"], "drag.seconds", 0, 60)) : 0.25f;
     } else if (key == "pinch") {
         keys(arg, "pinch", {"at", "from", "to"}, {"seconds"});

@@ -260,6 +260,20 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
                 if (step.tapTarget != Step::TapTarget::Point) step.from = _tapPoint;
                 if (_gesture(step, dt)) next();
                 return Verdict::Running;
+            case Kind::Drag:
+                if (_phase == 0) {
+                    _tapPoint = step.from;
+                    if (!step.fromName.empty()) {
+                        std::string whyNot;
+                        const auto at = probe::objectOnScreen(step.fromName, whyNot);
+                        if (!at) return _fail(whyNot);
+                        _tapPoint = *at;
+                    }
+                }
+                step.from = _tapPoint;
+                if (step.relative) step.to += _tapPoint;
+                if (_gesture(step, dt)) next();
+                return Verdict::Running;
             default:
                 if (_gesture(step, dt)) next();
                 return Verdict::Running;

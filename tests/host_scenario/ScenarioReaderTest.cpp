@@ -49,6 +49,12 @@ TEST(ScenarioReader, ReadsEveryKindOfStep) {
         EXPECT_EQ(s.seconds, 2.0f);
     }
     {
+        const Step s = only(one(R"({"drag": {"from": "DayCollider", "by": [0, 100]}})"));
+        EXPECT_EQ(s.fromName, "DayCollider");
+        EXPECT_TRUE(s.relative);
+        EXPECT_EQ(s.to, glm::vec2(0, 100));
+    }
+    {
         const Step s = only(one(R"({"pinch": {"at": [100, 200], "from": 50, "to": 300}})"));
         EXPECT_EQ(s.kind, Step::Kind::Pinch);
         EXPECT_EQ(s.fromSpan, 50.0f);
@@ -147,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{R"({"steps": [{"expect": {"file": "../*"}}]})", 1, "inside the gallery"},
         Refusal{R"({"steps": [{"tap": "@"}]})", 1, "names no operation"},
         Refusal{R"({"steps": [{"tap": [1]}]})", 1, "[X, Y]"},
-        Refusal{R"({"steps": [{"drag": {"from": [1, 2]}}]})", 1, "needs the field \"to\""},
+        Refusal{R"({"steps": [{"drag": {"from": [1, 2]}}]})", 1, "either \"to\""},
+        Refusal{R"({"steps": [{"drag": {"from": [1, 2], "to": [3, 4], "by": [1, 1]}}]})", 1, "either \"to\""},
         Refusal{R"({"steps": [{"touches": [{"finger": 0, "phase": "up", "at": [0, 0]}]}]})", 1, "began, moved"},
         Refusal{R"({"steps": [{"orientation": "upside-down"}]})", 1, "portrait, landscape-left"},
         Refusal{R"({"steps": [{"fix": {"lat": 91, "lon": 0}}]})", 1, "fix.lat"},

@@ -47,7 +47,10 @@ protected:
             for (const auto& r : PlayerData::photos)
                 std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/coffee.png",
                                            dir.file("data/" + r->uid + ".png"), ec);
+            // A second visit: the agreement accepted and the first-use cards seen.
             PlayerData::flagAcceptedEULA = true;
+            PlayerData::flagCaptureTutorial = PlayerData::flagAddPhotoTutorial = PlayerData::flagCameraTutorial = false;
+            PlayerData::flagMapTutorial = PlayerData::flagPreviewTutorial = PlayerData::flagSelectTutorial = false;
             const bool saved = !ec && PlayerData::Save() && engine::PreferenceStore::save();
             _exit(saved ? 0 : 1);
         }

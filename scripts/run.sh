@@ -18,8 +18,10 @@ mkdir -p "$demo"
 echo "No display: playing the demo headless (demo/demo.json), log in $demo/demo.log"
 status=0
 "$app" --headless --scenario demo/demo.json --data-dir "$demo/data" --gallery-dir "$demo/gallery" \
-  --out "$demo/screenshots" --log-file "$demo/demo.log" >/dev/null 2>"$demo/errors.txt" || status=$?
-if [[ $status -ne 0 ]]; then
+  --out "$demo/screenshots" --log-file "$demo/demo.log" >"$demo/output.txt" 2>"$demo/errors.txt" || status=$?
+if [[ $status -eq 0 ]]; then
+  echo "The demo played through: $(grep -o 'scenario passed: .*' "$demo/output.txt" | tail -1)"
+else
   echo "The demo stopped (exit code $status):" >&2
   cat "$demo/errors.txt" >&2
 fi

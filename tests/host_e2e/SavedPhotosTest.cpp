@@ -103,6 +103,23 @@ TEST_F(SavedPhotos, TappingAPhotoInTheSceneTwiceOpensIt) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(SavedPhotos, TheMapShowsPinsAndTheUserAndAPinOpensItsPhoto) {
+    if (!std::filesystem::exists(std::string(ORMALINE_SOURCE_DIR) + "/resources/Screens/ScreenGameplay.json"))
+        GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
+    const auto r = play(R"(
+        {"fix": {"lat": 51.5007, "lon": -0.1246}},
+        {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 30},
+        {"wait": 1.5},
+        {"expect": {"inactive": "MapElement"}},
+        {"tap": "@onMapTab"},
+        {"wait": 1.5},
+        {"expect": {"active": "MapElement"}},
+        {"expect": {"active": "UserPosition"}},
+        {"tap": "MapElement"},
+        {"until": {"screen": "Screens/ScreenImagePreview"}, "timeout": 5})");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST_F(SavedPhotos, AnExpectationOnAPhotoThatIsNotShownFails) {
     const auto r = play(R"(
         {"fix": {"lat": 51.5007, "lon": -0.1246}},

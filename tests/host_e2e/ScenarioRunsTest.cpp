@@ -62,6 +62,23 @@ TEST_F(ScenarioRun, LocationSwitchPoseAndOrientationReachTheApp) {
     EXPECT_EQ(portrait->height(), 960);
 }
 
+TEST_F(ScenarioRun, TheLocationSwitchIsCheckedAgainWhenTheFocusChanges) {
+    const auto file = writeScenario("s.json", R"({"steps": [
+        {"fix": {"lat": 48.5, "lon": 2.25}},
+        {"until": {"log": "Location: 48.5 2.25"}, "timeout": 30},
+        {"expect": {"inactive": "NoSuchThing"}},
+        {"locationEnabled": false},
+        {"focus": false},
+        {"until": {"log": "Not enabled"}, "timeout": 5},
+        {"focus": true},
+        {"background": true},
+        {"background": false},
+        {"lowMemory": true},
+        {"wait": 0.2}]})");
+    const auto r = play(file);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST_F(ScenarioRun, AFailedExpectationEndsTheRunWithTheStep) {
     const auto r = play(scenario("failing_expectation.json"));
     EXPECT_EQ(r.exitCode, 1) << r.output;

@@ -46,6 +46,18 @@ bool turnDevice() {
     return true;
 }
 
+bool turnDeviceTo(engine::DeviceOrientation orientation) {
+    using engine::DeviceOrientation;
+    const bool upright = orientation != DeviceOrientation::FaceUp && orientation != DeviceOrientation::FaceDown &&
+                         orientation != DeviceOrientation::Unknown;
+    bool turned = false;
+    // Between portrait and landscape the screen follows as it does for the R key; the side the
+    // phone lies on is then set as asked.
+    if (upright && isLandscape(orientation) != isLandscape(engine::Input::deviceOrientation())) turned = turnDevice();
+    engine::Input::deviceOrientation(orientation);
+    return turned;
+}
+
 void initialDeviceOrientation() {
     engine::Input::deviceOrientation(engine::Screen::width() > engine::Screen::height()
                                          ? engine::DeviceOrientation::LandscapeLeft

@@ -152,13 +152,13 @@ std::string locationSource(const std::string& value) {
     const std::string kind = value.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
     if (kind == "gpsd") return gpsdAddress(value, rest);
-    if (value == "off") return {};
+    if (value == "off" || value == "scripted") return {};
     if (kind == "fixed") return fixedLocation(value, rest);
     if ((kind == "nmea" || kind == "gpx") && colon != std::string::npos) {
         std::string problem = readableFile(rest);
         return problem.empty() ? "" : kind + ":FILE " + problem;
     }
-    return quoted(value) + " is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off";
+    return quoted(value) + " is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], scripted, off";
 }
 
 std::string tileSource(const std::string& value) {
@@ -209,6 +209,19 @@ std::string permissionList(const std::string& value) {
         while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
         if (entry.empty()) return "wants permission names like RECORD_AUDIO, not " + quoted(value);
     }
+    return {};
+}
+
+std::string outputFolder(const std::string& path) {
+    if (path.empty()) return "wants a folder name";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return {};
+    if (std::filesystem::exists(path, ec)) return "names " + path + ", which is not a folder";
+    // Made with its parents when the run starts; a file where a folder would go is refused now.
+    for (std::filesystem::path p = std::filesystem::absolute(path, ec).parent_path(); !p.empty() && p != p.root_path();
+         p = p.parent_path())
+        if (std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec))
+            return "names " + path + ", but " + p.string() + " is not a folder";
     return {};
 }
 

@@ -26,6 +26,8 @@ std::string locationSource(const std::string& value);
 std::string tileSource(const std::string& value);
 std::string cameraSource(const std::string& value);
 std::string permissionList(const std::string& value);
+// A folder that exists, or can be made (no file stands where it or a parent would be).
+std::string outputFolder(const std::string& path);
 // The first line of the file is the token: it must be there and not blank.
 std::string tokenFile(const std::string& path);
 

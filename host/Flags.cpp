@@ -47,7 +47,7 @@ const std::vector<Flag>& flags() {
         {"screenshot", "FILE", "When the run ends, write its last frame to FILE as PNG.", checks::creatableFile},
         {"window", nullptr, "Open a window even without DISPLAY set or with --headless (headless if none opens).", {}},
         {"rotate-at-frame", "N", "Turn the device between portrait and landscape at frame N, as the R key does; may be repeated.", number(1, MAX_INT), nullptr, true},
-        {"location", "SOURCE", "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], off.", checks::locationSource},
+        {"location", "SOURCE", "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], scripted (moved by a scenario's fix steps; the default with --scenario), off.", checks::locationSource},
         {"tiles", "SOURCE", "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder), none (the default).", checks::tileSource},
         {"deny", "PERMISSION", "Refuse this permission (e.g. RECORD_AUDIO or android.permission.RECORD_AUDIO); may be repeated.", checks::permissionList, nullptr, true},
         {"free-mb", "N", "Report N megabytes free instead of measuring the gallery folder's disk.", number(0, std::numeric_limits<long long>::max())},
@@ -61,6 +61,9 @@ const std::vector<Flag>& flags() {
         {"microphone", "DEVICE", "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the window's default) or one capture device by name.", checks::notEmpty},
         {"gallery-dir", "DIR", "Folder whose sub-folders are the gallery's albums (default the XDG pictures folder).", checks::notEmpty},
         {"pick", "FILE", "Answer gallery picks with FILE without asking (headless runs ask nobody: without it a pick is cancelled).", checks::readableFile},
+        {"random-seed", "N", "Seed the app's shared random stream with N, so a run repeats exactly (pins land where they did).", number(std::numeric_limits<int>::min(), MAX_INT)},
+        {"scenario", "FILE", "Play the scripted session in FILE (JSON, see docs/scenarios.md) and exit with its verdict: 0 passed, 1 an expectation failed.", checks::readableFile},
+        {"out", "DIR", "Where a scenario's screenshots go (made if missing; default: the current folder).", checks::outputFolder},
     };
     return table;
 }
@@ -166,6 +169,26 @@ std::string firstLine(const std::string& path) {
 }
 
 }  // namespace
+
+bool givenOnCommandLine(int argc, char** argv, const std::string& name) { return onCommandLine(argc, argv, name); }
+
+std::string checkSetting(const std::string& name, std::string& value) {
+    for (const Flag& f : flags()) {
+        if (name != f.name) continue;
+        if (name == "scenario" || name == "geocoding-token" || name == "geocoding-token-file")
+            return "'" + name + "' cannot be set by a scenario";
+        if (!f.argument) {
+            if (value == "1" || value == "true") value = "1";
+            else if (value == "0" || value == "false") value.clear();
+            else return "--" + name + " is a switch: true or false";
+            return {};
+        }
+        if (!f.check) return {};
+        std::string problem = f.check(value);
+        return problem.empty() ? "" : "--" + name + " " + problem;
+    }
+    return "'" + name + "' is not a setting (see --help)";
+}
 
 std::string helpText() {
     Values values;

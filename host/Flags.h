@@ -18,4 +18,11 @@ struct FlagsOutcome {
 FlagsOutcome parseFlags(int argc, char** argv);
 std::string helpText();
 
+// A setting given by a scenario file rather than the command line, checked as its flag is:
+// the reason it is refused, or an empty string. Secrets and the scenario itself are not settings
+// a scenario may give. A switch's value becomes "1" when on and "" when off.
+std::string checkSetting(const std::string& name, std::string& value);
+// "--name" or "--name=..." is among the arguments.
+bool givenOnCommandLine(int argc, char** argv, const std::string& name);
+
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
+#include "host/ScenarioRunner.h"
 #include "host/LinuxServices.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
@@ -41,6 +42,7 @@ int runHeadless(int width, int height, int frames) {
     constexpr auto FRAME = std::chrono::microseconds(16667);
     auto last = Clock::now();
     auto nextFrame = last;
+    ScenarioRunner* scenario = ScenarioRunner::active();
     for (int frame = 1; (frames < 0 || frame <= frames) && !engine::Application::quitRequested(); ++frame) {
         float dt = 1.0f / 60.0f;
         if (realtime) {
@@ -52,10 +54,11 @@ int runHeadless(int width, int height, int frames) {
         }
         engine::Input::beginFrame(dt);
         if (turnRequestedAtFrame(frame)) turnDevice();
+        if (scenario && scenario->beforeFrame(dt) == ScenarioRunner::Verdict::Failed) break;
         engine::FrameLoop::tick(dt);
     }
     engine::Application::notify(engine::Application::Notice::Quit);
-    return finishRun(0);
+    return finishRun(scenario ? ScenarioRunner::exitCode(scenario->runEnded()) : 0);
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/http/linux/CurlHttpClient.h"
 #include "services/location/linux/LocationBackend.h"
+#include "services/location/linux/ScriptedLocation.h"
 #include "services/map/linux/TileSourceBackend.h"
 #include "services/media/NoMicrophone.h"
 #include "services/media/linux/FfmpegMp4Recorder.h"
@@ -38,6 +39,12 @@ std::shared_ptr<services::Microphone> microphone(bool window) {
     return std::make_shared<services::SdlMicrophone>(choice == "system" ? "" : choice);
 }
 
+std::shared_ptr<services::LocationService> location() {
+    const std::string choice = Settings::get("location", "gpsd");
+    if (choice == "scripted") return std::make_shared<services::ScriptedLocation>();
+    return services::makeLocationBackend(choice);
+}
+
 std::optional<long long> forcedFreeMegabytes() {
     if (auto text = Settings::find("free-mb")) return std::stoll(*text);  // checked at start-up
     return std::nullopt;
@@ -50,7 +57,7 @@ void bindLinuxServices(bool window) {
     // Bound in dependency order: shutdown releases the newest first, so the AR session goes
     // before the camera it reads and the tile source before the HTTP client it fetches with.
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
-    Services::bind<LocationService>(makeLocationBackend(Settings::get("location", "gpsd")));
+    Services::bind<LocationService>(location());
     Services::bind<StreetMapService>(makeTileSource(
         Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
     Services::bind<CameraDevice>(

@@ -1,5 +1,5 @@
 // The desktop window: a phone-shaped SDL window with a GLES 3 context. The mouse is finger 0,
-// R turns the device, Escape is the back key.
+// its wheel a pinch, R turns the device, Escape is the back key, F1 the help panel.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -17,11 +17,14 @@
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
+#include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
 #include "host/ArDesktopControls.h"
+#include "host/HelpOverlay.h"
 #include "host/StartScene.h"
 #include "host/TorchIndicator.h"
 #include "host/WindowEvents.h"
+#include "host/WheelPinch.h"
 
 namespace host {
 namespace {
@@ -63,8 +66,16 @@ struct Window {
     }
 };
 
-void handle(const Window& w, const SDL_Event& e) {
+void handle(const Window& w, WheelPinch& pinch, const SDL_Event& e) {
     switch (e.type) {
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                const float steps = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                pinch.notch(w.toScreen(x, y), steps);
+            }
+            break;
         case SDL_QUIT: Application::notify(Application::Notice::Quit); break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -112,7 +123,7 @@ bool open(Window& w, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The scene draws into the off-screen screen buffer; the window only receives copies.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    w.window = SDL_CreateWindow("Ormaline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    w.window = SDL_CreateWindow("Ormaline (F1: help)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) {
         engine::Log::info(std::string("No window: ") + SDL_GetError());
@@ -165,9 +176,14 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     installArDesktopControls();
     engine::AudioMixer::openDevice();
     loadStartScene();
+    // After the start scene: its canvas has registered its drawing by now, and the help is
+    // drawn over it.
+    installHelpOverlay();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    WheelPinch pinch;
+    ScenarioRunner* scenario = ScenarioRunner::active();
     for (int frame = 1; (frames < 0 || frame <= frames) && !Application::quitRequested(); ++frame) {
         const auto now = Clock::now();
         // A stall (a dragged window, a breakpoint) must not become one giant step.
@@ -176,15 +192,18 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
         engine::Input::beginFrame(dt);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            handle(w, e);
+            if (helpOverlayTakes(e)) continue;
+            handle(w, pinch, e);
             for (auto& handler : windowEventHandlers()) handler(e);
         }
+        pinch.frame(dt);
         if (turnRequestedAtFrame(frame)) w.turn();
+        if (scenario && scenario->beforeFrame(dt) == ScenarioRunner::Verdict::Failed) break;
         engine::FrameLoop::tick(dt);
         gpu->present();
     }
     Application::notify(Application::Notice::Quit);
-    return finishRun(0);
+    return finishRun(scenario ? ScenarioRunner::exitCode(scenario->runEnded()) : 0);
 }
 
 }  // namespace host

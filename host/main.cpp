@@ -13,6 +13,7 @@
 #include "host/FlagChecks.h"
 #include "host/Flags.h"
 #include "host/Hosts.h"
+#include "host/ScenarioLives.h"
 #include "host/Screenshot.h"
 #include "services/Services.h"
 
@@ -33,28 +34,12 @@ int refuse(const std::string& reason) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const host::FlagsOutcome flags = host::parseFlags(argc, argv);
-    if (!flags.run) {
-        if (flags.exitCode == 0) std::fputs(flags.message.c_str(), stdout);
-        else refuse(flags.message);
-        return flags.exitCode;
-    }
-    const bool forceWindow = engine::Settings::has("window");
-    const bool window = forceWindow || (!engine::Settings::has("headless") && host::WindowHost::available());
-    int width = window ? 540 : 1080, height = window ? 960 : 1920;
-    if (auto screen = engine::Settings::find("screen")) host::checks::parseScreenSize(*screen, width, height);
-    // Headless runs are one frame unless told otherwise; a window runs until it is closed.
-    const int frames = engine::Settings::getInt("frames", window ? -1 : 1);
-    if (auto scene = engine::Settings::find("scene")) {
-        const size_t scenes = engine::SceneManager::buildList().size();
-        if (static_cast<size_t>(engine::Settings::getInt("scene", 0)) >= scenes)
-            return refuse("--scene " + *scene + " is not in the build list" +
-                          (scenes ? " (0 to " + std::to_string(scenes - 1) + ")" : " (it is empty)"));
-    }
-
+// One life of the app: the log, the window or the headless host, the frame loop, and the
+// saved state when it ends. A scenario's restart runs it again in a fresh process.
+int runApp(int width, int height, bool window) {
+    // Headless runs are one frame unless told otherwise (or playing a scenario, which ends by
+    // itself); a window runs until it is closed.
+    const int frames = engine::Settings::getInt("frames", window || engine::Settings::has("scenario") ? -1 : 1);
     engine::Log::addSink(std::make_shared<engine::ConsoleLogSink>());
     if (auto logFile = engine::Settings::find("log-file")) {
         auto sink = std::make_shared<engine::FileLogSink>(*logFile);
@@ -72,10 +57,40 @@ int main(int argc, char** argv) {
             engine::Log::info("No display could be opened: running headless");
             if (!engine::Settings::has("screen")) width = 1080, height = 1920;
         }
-        result = host::runHeadless(width, height, frames < 0 ? 1 : frames);
+        result = host::runHeadless(width, height, frames);
     }
 
     engine::PreferenceStore::save();
     services::Services::shutdown();
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const host::FlagsOutcome flags = host::parseFlags(argc, argv);
+    if (!flags.run) {
+        if (flags.exitCode == 0) std::fputs(flags.message.c_str(), stdout);
+        else refuse(flags.message);
+        return flags.exitCode;
+    }
+    // The scenario's settings count as flags, so they are read before anything looks at them.
+    host::Scenario scenario;
+    if (engine::Settings::has("scenario")) {
+        std::string problem;
+        if (!host::loadScenario(argc, argv, scenario, problem)) return refuse(problem);
+    }
+    const bool forceWindow = engine::Settings::has("window");
+    const bool window = forceWindow || (!engine::Settings::has("headless") && host::WindowHost::available());
+    int width = window ? 540 : 1080, height = window ? 960 : 1920;
+    if (auto screen = engine::Settings::find("screen")) host::checks::parseScreenSize(*screen, width, height);
+    if (auto scene = engine::Settings::find("scene")) {
+        const size_t scenes = engine::SceneManager::buildList().size();
+        if (static_cast<size_t>(engine::Settings::getInt("scene", 0)) >= scenes)
+            return refuse("--scene " + *scene + " is not in the build list" +
+                          (scenes ? " (0 to " + std::to_string(scenes - 1) + ")" : " (it is empty)"));
+    }
+    if (engine::Settings::has("scenario"))
+        return host::runScenarioLives(scenario, [&] { return runApp(width, height, window); });
+    return runApp(width, height, window);
 }

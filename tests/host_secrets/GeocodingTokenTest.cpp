@@ -64,3 +64,19 @@ TEST(GeocodingToken, ARunThatUsesTheTokenWritesItNowhere) {
     EXPECT_TRUE(std::filesystem::exists(run + "/log.txt"));
     EXPECT_TRUE(std::filesystem::exists(run + "/last-frame.png"));
 }
+
+TEST(GeocodingToken, AScenarioCannotCarryTheTokenAndTheRefusalDoesNotShowIt) {
+    testing_support::TempDir dir;
+    dir.write("token", std::string(kToken) + "\n");
+    for (const std::string& setting : {std::string(R"("geocoding-token": ")") + kToken + "\"",
+                                       R"("geocoding-token-file": ")" + dir.file("token") + "\""}) {
+        dir.write("s.json", "{" + setting + R"(, "steps": [{"wait": 0.1}]})");
+        const host_test::Outcome r = host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir",
+                                                     dir.file("data")},
+                                                    {}, dir.file("output.txt"));
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("cannot be set by a scenario"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("s3cr3t-T0ken"), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << "nothing ran";
+    }
+}

@@ -66,7 +66,7 @@ glm::vec3 vector3(const json& value, const char* what, double limit) {
 }
 
 // The keys an object step may have, all of them needed unless listed as optional.
-void keys(const json& object, const char* what, std::set<std::string> needed, std::set<std::string> optional = {}) {
+void keys(const json& object, const char* what, const std::set<std::string>& needed, const std::set<std::string>& optional = {}) {
     if (!object.is_object()) refuse(std::string(what) + " wants an object, not " + object.dump());
     for (const auto& [key, value] : object.items()) {
         (void)value;
@@ -141,7 +141,7 @@ TouchEvent touchEvent(const json& value) {
     return t;
 }
 
-void only(const json& step, std::set<std::string> allowed) {
+void only(const json& step, const std::set<std::string>& allowed) {
     for (const auto& [key, value] : step.items()) {
         (void)value;
         if (!allowed.count(key)) refuse("unexpected field \"" + key + "\" beside the step's own");

@@ -2,10 +2,12 @@
 # The reliability jobs of CI, after the default build and suite (scripts/test.sh):
 #   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh);
 #   tsan  - the engine and the device services with their tests under ThreadSanitizer;
-#   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the demo's
+#           end-to-end run (Roads/HudRoad.PlaysThrough/TheDemo), which waits at most a minute on
+#           the wall clock: a Debug build under the sanitizer on two cores takes longer;
 #   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh).
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run
-# only those. On two cores the four take about 17 minutes (docs/bad-input.md has the figures).
+# only those. On two cores the four take about 20 minutes.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs_wanted=("$@")

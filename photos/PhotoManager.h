@@ -31,6 +31,10 @@ public:
     // The cached texture, else the decoded file (cached), else a 2 x 2 placeholder (cached too, so
     // the same object comes back for the rest of the run). Never null.
     static std::shared_ptr<engine::Texture> LoadPhoto(const std::string& uid);
+    // LoadPhoto for many photos at once: the files not cached yet are decoded side by side, one
+    // thread per core, and cached in order, so restoring a place full of photos does not decode
+    // them one after another. Returns when all are cached.
+    static void LoadPhotos(const std::vector<std::string>& uids);
     // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. A 2 x 2
     // placeholder when it cannot be loaded.
     static std::shared_ptr<engine::Texture> LoadGalleryPhoto(const std::string& path);

@@ -1,8 +1,10 @@
 #include "photos/PhotoManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -116,6 +118,37 @@ std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
     if (!texture) texture = blankPlaceholder();
     photos[uid] = texture;
     return texture;
+}
+
+void PhotoManager::LoadPhotos(const std::vector<std::string>& uids) {
+    auto& photos = _photos();
+    std::vector<std::string> paths;
+    std::vector<std::string> missing;
+    for (const auto& uid : uids) {
+        if (photos.count(uid) || std::find(missing.begin(), missing.end(), uid) != missing.end()) continue;
+        auto path = photoPath(uid);
+        std::error_code ec;
+        if (!path || !std::filesystem::exists(*path, ec)) continue;  // LoadPhoto gives these their placeholder
+        missing.push_back(uid);
+        paths.push_back(*path);
+    }
+    std::vector<std::shared_ptr<Texture>> decoded(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            std::vector<uint8_t> bytes;
+            if (engine::readFileBytes(paths[i], bytes)) decoded[i] = engine::decodeImage(bytes);
+        }
+    };
+    const size_t threads = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& thread : pool) thread.join();
+    for (size_t i = 0; i < missing.size(); ++i) {
+        if (decoded[i]) Log::info(formatName(decoded[i]->format()));
+        photos[missing[i]] = decoded[i] ? decoded[i] : blankPlaceholder();
+    }
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {

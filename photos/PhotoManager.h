@@ -31,6 +31,10 @@ public:
     // The cached texture, else the decoded file (cached), else a 2 x 2 placeholder (cached too, so
     // the same object comes back for the rest of the run). Never null.
     static std::shared_ptr<engine::Texture> LoadPhoto(const std::string& uid);
+    // LoadPhoto for many photos at once: the files not cached yet are decoded side by side, one
+    // thread per core, and cached in order, so restoring a place full of photos does not decode
+    // them one after another. Returns when all are cached.
+    static void LoadPhotos(const std::vector<std::string>& uids);
     // A small copy of the photo for a map pin, at most maxSize on its longest side: the cached
     // texture scaled down when there is one, else the file decoded straight to that size.
     // Neither the copy nor the full-size image enters the cache, so a thousand pins cost a

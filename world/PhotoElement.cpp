@@ -106,8 +106,11 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
             return;
         }
         _originalTexture = (*target)->colorTexture();
+        // The target is drawn over later: its copy is taken now.
         auto pixels = PhotoManager::_toTexture(**target);
+        if (_altTexture) _altTexture->destroy();
         _altTexture = pixels ? markedCopy(*pixels, engine::TextureFormat::ARGB32) : nullptr;
+        _altTexturePending = false;
     } else {
         const auto& texture = std::get<std::shared_ptr<engine::Texture>>(tex);
         if (!texture) {
@@ -115,7 +118,9 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
             return;
         }
         _originalTexture = texture;
-        _altTexture = markedCopy(*texture, texture->format());
+        if (_altTexture) _altTexture->destroy();
+        _altTexture.reset();
+        _altTexturePending = true;
     }
     _lookUpParts();
     _tween->stopTimer();
@@ -138,6 +143,14 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
     transform().localScale(_baseScale * _scaleFactor);
     _applyTexture(_originalTexture);
     _scaleOutlineLines();
+}
+
+const std::shared_ptr<engine::Texture>& PhotoElement::altTexture() const {
+    if (_altTexturePending && _originalTexture) {
+        _altTexture = markedCopy(*_originalTexture, _originalTexture->format());
+        _altTexturePending = false;
+    }
+    return _altTexture;
 }
 
 void PhotoElement::_applyTexture(const std::shared_ptr<engine::Texture>& texture) {
@@ -168,7 +181,7 @@ void PhotoElement::_scaleOutlineLines() {
 
 void PhotoElement::setOutline(bool enable) {
     if (enable) {
-        _applyTexture(_altTexture ? _altTexture : _originalTexture);
+        _applyTexture(altTexture() ? altTexture() : _originalTexture);
         if (_outline) _outline->sceneObject().setActive(false);
     } else {
         _applyTexture(_originalTexture);
@@ -214,6 +227,7 @@ void PhotoElement::fadeOut() {
 void PhotoElement::dispose() {
     if (_altTexture) _altTexture->destroy();
     _altTexture.reset();
+    _altTexturePending = false;
 }
 
 void PhotoElement::update() {

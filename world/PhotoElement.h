@@ -44,8 +44,10 @@ public:
     void dispose();
 
     const std::shared_ptr<engine::Texture>& tex() const { return _originalTexture; }
-    // The marked copy (for tests and the re-orientation view); nullptr before setPhoto.
-    const std::shared_ptr<engine::Texture>& altTexture() const { return _altTexture; }
+    // The marked copy (for tests and the re-orientation view); nullptr before setPhoto. A photo's
+    // copy is made the first time it is asked for: most photos are never re-oriented, and making
+    // a screen-sized copy for each would hold up restoring a place full of them.
+    const std::shared_ptr<engine::Texture>& altTexture() const;
     float scaleFactor() const { return _scaleFactor; }
     void scaleFactor(float pValue) { _scaleFactor = pValue; }
     float alpha() const { return _alpha; }
@@ -75,7 +77,8 @@ private:
     std::array<engine::Transform*, 4> _outlineLines{};
     std::unique_ptr<QZ::Tween::Tweener> _tween;
     std::shared_ptr<engine::Texture> _originalTexture;
-    std::shared_ptr<engine::Texture> _altTexture;
+    mutable std::shared_ptr<engine::Texture> _altTexture;
+    mutable bool _altTexturePending = false;
     float _scaleFactor = 1.0f;
     float _alpha = 1.0f;
     glm::vec3 _baseScale{1.0f};

@@ -89,7 +89,11 @@ void World::_onChangeMode(HUD_STATE state) {
 
 void World::_showAllPhotos() {
     _showEveryPhoto();
-    for (const auto& record : PlayerData::GetNearbyPhotos()) {
+    const PhotoList nearby = PlayerData::GetNearbyPhotos();
+    std::vector<std::string> uids;
+    for (const auto& record : nearby) uids.push_back(record->uid);
+    PhotoManager::LoadPhotos(uids);
+    for (const auto& record : nearby) {
         const std::string uid = record->uid;
         if (photoElement(uid)) continue;
         auto* element = _makePhotoElement(uid, record->scale);

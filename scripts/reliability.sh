@@ -6,20 +6,35 @@
 #           end-to-end run (Roads/HudRoad.PlaysThrough/TheDemo), which waits at most a minute on
 #           the wall clock: a Debug build under the sanitizer on two cores takes longer;
 #   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh).
+# The sanitizer build, the largest, comes last and in CI is removed once its tests ran.
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run
 # only those. On two cores the four take about 20 minutes.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs_wanted=("$@")
-[ ${#jobs_wanted[@]} -gt 0 ] || jobs_wanted=(fuzz tsan asan tidy)
+[ ${#jobs_wanted[@]} -gt 0 ] || jobs_wanted=(fuzz tsan tidy asan)
 cores=$(nproc)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 run_fuzz() { bash scripts/fuzz.sh; }
-run_tsan() { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$cores" >/dev/null &&
-  ctest --preset tsan -j "$cores" | tail -n 12; }
-run_asan() { cmake --preset asan >/dev/null && cmake --build --preset asan -j "$cores" >/dev/null &&
-  ctest --preset asan -j "$cores" | tail -n 12; }
+run_tsan() {
+  cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$cores" | grep -E 'error|FAILED|No space' ;
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  ctest --preset tsan -j "$cores" | tail -n 12
+}
+# In CI the sanitizer build keeps line tables only (enough for every report's file and line): full
+# debug info makes it several gigabytes, on a machine that also holds the other builds. The
+# build is removed once its tests ran.
+asan_flags=()
+[ "${CI:-}" = true ] && asan_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+run_asan() {
+  local status=0
+  cmake --preset asan "${asan_flags[@]}" >/dev/null && cmake --build --preset asan -j "$cores" | grep -E 'error|FAILED|No space' ;
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  ctest --preset asan -j "$cores" | tail -n 12 || status=1
+  [ "${CI:-}" = true ] && rm -rf build/asan
+  return "$status"
+}
 run_tidy() { bash scripts/tidy.sh; }
 
 passed=0

@@ -8,8 +8,7 @@ namespace QZ {
 
 namespace {
 
-template <class V>
-using Map = std::map<std::string, V, std::less<>>;
+template <class V> using Map = std::map<std::string, V, std::less<>>;
 
 struct Maps {
     Map<float> floats;
@@ -25,19 +24,15 @@ Maps& maps() {
     return instance;
 }
 
-template <class V>
-V valueOr(const Map<V>& pMap, std::string_view pId, V pDefault) {
+template <class V> V valueOr(const Map<V>& pMap, std::string_view pId, V pDefault) {
     auto it = pMap.find(pId);
     return it == pMap.end() ? pDefault : it->second;
 }
 
-template <class V>
-V store(Map<V>& pMap, std::string_view pId, V pValue) {
+template <class V> V store(Map<V>& pMap, std::string_view pId, V pValue) {
     auto it = pMap.find(pId);
-    if (it == pMap.end())
-        it = pMap.emplace(std::string(pId), std::move(pValue)).first;
-    else
-        it->second = std::move(pValue);
+    if (it == pMap.end()) it = pMap.emplace(std::string(pId), std::move(pValue)).first;
+    else it->second = std::move(pValue);
     return it->second;
 }
 

@@ -25,8 +25,7 @@ public:
     static std::shared_ptr<void> getObject(std::string_view pId);
     // The stored object as a T: none when absent; the object when it is a T (or T is a public
     // base of it); otherwise a logged cast failure and none.
-    template <class T>
-    static std::shared_ptr<T> getObject(std::string_view pId) {
+    template <class T> static std::shared_ptr<T> getObject(std::string_view pId) {
         const Utils::AnyRef stored = _object(pId);
         if (!stored) return nullptr;
         auto typed = stored.as<T>();
@@ -42,8 +41,7 @@ public:
     // A literal would otherwise become a bool; a null pointer stores the empty string.
     static std::string set(std::string_view pId, const char* pValue);
     static std::string set(std::string_view pId, std::string_view pValue);
-    template <class T>
-    static std::shared_ptr<T> set(std::string_view pId, std::shared_ptr<T> pValue) {
+    template <class T> static std::shared_ptr<T> set(std::string_view pId, std::shared_ptr<T> pValue) {
         _storeObject(pId, Utils::AnyRef(pValue));
         return pValue;
     }

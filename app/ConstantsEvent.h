@@ -23,10 +23,8 @@
 #include "qz/utils/SpriteIndex.h"
 
 class ConstantsEvent {
-    template <class... A>
-    using Event = engine::Multicast<A...>;
-    template <class... A>
-    using Slot = engine::ProcessLifetime<engine::Multicast<A...>>;
+    template <class... A> using Event = engine::Multicast<A...>;
+    template <class... A> using Slot = engine::ProcessLifetime<engine::Multicast<A...>>;
     using TextureRef = const std::shared_ptr<engine::Texture>&;
 
     static inline constinit Slot<bool> _applicationFocus{};
@@ -108,9 +106,7 @@ public:
     static void dispatchLocationUpdate() { eventLocationUpdate.raise(); }
     static void dispatchGPSAvailabilityUpdate() { eventGPSAvailabilityUpdate.raise(); }
     static void dispatchResolutionChange(glm::vec2 pRes) { eventResolutionChanged.raise(pRes); }
-    static void dispatchOrientationChange(engine::DeviceOrientation pOrient) {
-        eventOrientationChanged.raise(pOrient);
-    }
+    static void dispatchOrientationChange(engine::DeviceOrientation pOrient) { eventOrientationChanged.raise(pOrient); }
     static void dispatchARTutorial() { eventARTutorial.raise(); }
     static void dispatchOpenExternal() { eventOpenExternal.raise(); }
     static void dispatchExternalFileLoaded(const std::string& path) { eventExternalFileLoaded.raise(path); }

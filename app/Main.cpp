@@ -65,10 +65,8 @@ void Main::_bringUpSocialSdk() {
     social.init(
         [] {
             services::SocialSdk& sdk = services::Services::social();
-            if (sdk.isInitialized())
-                sdk.activateApp();
-            else
-                Log::info("Failed to Initialize the Social SDK");
+            if (sdk.isInitialized()) sdk.activateApp();
+            else Log::info("Failed to Initialize the Social SDK");
         },
         [](bool) {});
 }
@@ -88,9 +86,7 @@ void Main::onDestroy() {
 void Main::handleFlowEvent(FLOW_EVENT pEvent) {
     Log::info("FLOW " + toString(pEvent));
     switch (pEvent) {
-        case FLOW_EVENT::SPLASH_PLAY:
-            _loadNextLevel();
-            break;
+        case FLOW_EVENT::SPLASH_PLAY: _loadNextLevel(); break;
         case FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE:
             ScreenManager::closeAllScreens();
             Log::info("Load complete");
@@ -106,9 +102,7 @@ void Main::handleFlowEvent(FLOW_EVENT pEvent) {
             break;
         case FLOW_EVENT::PAUSE_EXIT_GAME:
         case FLOW_EVENT::GAMEPLAY_WIN:
-        case FLOW_EVENT::GAMEPLAY_LOSE:
-            _exitToMainMenu();
-            break;
+        case FLOW_EVENT::GAMEPLAY_LOSE: _exitToMainMenu(); break;
         case FLOW_EVENT::IMAGE_PREVIEW_OPEN:
             ScreenManager::openScreen(Manifest::Screen::ScreenImagePreview);
             _pause();
@@ -117,8 +111,7 @@ void Main::handleFlowEvent(FLOW_EVENT pEvent) {
             ScreenManager::closeScreen(Manifest::Screen::ScreenImagePreview);
             _unpause();
             break;
-        case FLOW_EVENT::INTRO_OPEN:
-            break;
+        case FLOW_EVENT::INTRO_OPEN: break;
         case FLOW_EVENT::INTRO_CLOSE:
             ScreenManager::closeAllScreens();
             ScreenManager::openScreen(Manifest::Screen::ScreenGameplay);

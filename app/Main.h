@@ -37,7 +37,8 @@ public:
 
     // The per-frame callbacks; anyone may subscribe.
     static constinit inline engine::Multicast<float>& eventUpdate = QZ::FrameEvents::eventUpdate;
-    static constinit inline engine::Multicast<float>& eventUpdateUnscaledTime = QZ::FrameEvents::eventUpdateUnscaledTime;
+    static constinit inline engine::Multicast<float>& eventUpdateUnscaledTime =
+        QZ::FrameEvents::eventUpdateUnscaledTime;
     static constinit inline engine::Multicast<>& eventUpdateDebug = QZ::FrameEvents::eventUpdateDebug;
 
     // The last announced screen size (pixels) and device orientation.

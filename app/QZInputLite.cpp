@@ -29,15 +29,11 @@ void QZInputLite::checkSwipe() {
     const float vertical = std::fabs(dy);
     const float horizontal = std::fabs(dx);
     if (vertical > SWIPE_THRESHOLD && vertical > horizontal) {
-        if (dy > 0)
-            OnSwipeUp();
-        else if (dy < 0)
-            OnSwipeDown();
+        if (dy > 0) OnSwipeUp();
+        else if (dy < 0) OnSwipeDown();
     } else if (horizontal > SWIPE_THRESHOLD && horizontal > vertical) {
-        if (dx > 0)
-            OnSwipeRight();
-        else if (dx < 0)
-            OnSwipeLeft();
+        if (dx > 0) OnSwipeRight();
+        else if (dx < 0) OnSwipeLeft();
     } else {
         return;
     }

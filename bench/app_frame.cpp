@@ -106,13 +106,20 @@ void seed(int records, bool pictures) {
         record->uid = uid;
         const bool near = i < NEAR_PHOTOS;
         record->position = glm::vec3(static_cast<float>(i % 10) - 5, 0, 2 + static_cast<float>(i / 10 % 10));
-        record->latitude = near ? USER_LAT + static_cast<float>(i % 10) * 0.00001f : USER_LAT + 0.01f * static_cast<float>(i % 97);
-        record->longitude = near ? USER_LON + static_cast<float>(i / 10 % 10) * 0.00001f : USER_LON + 0.01f * static_cast<float>(i % 89);
+        record->latitude =
+            near ? USER_LAT + static_cast<float>(i % 10) * 0.00001f : USER_LAT + 0.01f * static_cast<float>(i % 97);
+        record->longitude = near ? USER_LON + static_cast<float>(i / 10 % 10) * 0.00001f
+                                 : USER_LON + 0.01f * static_cast<float>(i % 89);
         PlayerData::photos.push_back(record);
         if (near && pictures) {
             std::error_code ec;
-            std::filesystem::create_hard_link(sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"), ec);
-            if (ec) std::filesystem::copy_file(sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"), ec);
+            std::filesystem::create_hard_link(
+                sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"),
+                ec);
+            if (ec)
+                std::filesystem::copy_file(
+                    sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"),
+                    ec);
         }
     }
     PlayerData::flagAcceptedEULA = true;
@@ -265,6 +272,9 @@ BENCHMARK(BM_AppStartupToHud_10000Records)->UseManualTime()->Iterations(3)->Unit
 void BM_AppStartupToHud_10000RecordsWithoutPictures(benchmark::State& state) {
     measure(state, Case::Startup10000WithoutPictures);
 }
-BENCHMARK(BM_AppStartupToHud_10000RecordsWithoutPictures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppStartupToHud_10000RecordsWithoutPictures)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

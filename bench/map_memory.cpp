@@ -146,8 +146,9 @@ std::vector<uint8_t> screenSizedPhoto() {
     engine::Texture photo(1080, 1920);
     for (int y = 0; y < 1920; ++y)
         for (int x = 0; x < 1080; ++x)
-            photo.setPixel32(x, y, still ? still->getPixel32(x * still->width() / 1080, y * still->height() / 1920)
-                                         : engine::Color32{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90, 255});
+            photo.setPixel32(x, y,
+                             still ? still->getPixel32(x * still->width() / 1080, y * still->height() / 1920)
+                                   : engine::Color32{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90, 255});
     return engine::encodePng(photo);
 }
 

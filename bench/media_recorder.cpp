@@ -71,9 +71,12 @@ const std::vector<std::vector<uint8_t>>& frames() {
         services::CameraSource source = services::parseCameraSource("test:1080x1920", services::CameraFacing::BACK);
         services::FeedDecoder decoder;
         std::string error;
-        if (!decoder.open(source, [] { return false; }, error)) return out;
+        if (!decoder.open(
+                source, [] { return false; }, error))
+            return out;
         services::DecodedFrame frame;
-        while (static_cast<int>(out.size()) < DISTINCT && decoder.next(frame, error) == services::FeedDecoder::Result::Frame)
+        while (static_cast<int>(out.size()) < DISTINCT &&
+               decoder.next(frame, error) == services::FeedDecoder::Result::Frame)
             out.push_back(frame.pixels);
         return out;
     }();
@@ -83,7 +86,8 @@ const std::vector<std::vector<uint8_t>>& frames() {
 std::vector<float> tone(int frameCount) {
     std::vector<float> samples(static_cast<size_t>(frameCount) * 2);
     for (int i = 0; i < frameCount; ++i)
-        samples[2 * i] = samples[2 * i + 1] = 0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / RATE));
+        samples[2 * i] = samples[2 * i + 1] =
+            0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / RATE));
     return samples;
 }
 
@@ -160,13 +164,61 @@ struct Peer {
     std::vector<std::string> command() const {
         const std::string size = std::to_string(WIDTH) + "x" + std::to_string(HEIGHT);
         const std::string gop = std::to_string(3 * 30);
-        return {"ffmpeg", "-v", "error", "-y", "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
-                "-r", "30", "-i", frames, "-f", "f32le", "-ar", std::to_string(RATE), "-ac", "2", "-i", audio,
-                "-frames:v", std::to_string(FRAMES), "-sws_flags", services::FrameConverter::SCALER,
-                "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264", "-preset",
-                services::Mp4Encoder::PRESET, "-pix_fmt", "yuv420p", "-b:v", "5909760", "-g", gop, "-bf", "0",
-                "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
-                "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart", out};
+        return {"ffmpeg",
+                "-v",
+                "error",
+                "-y",
+                "-stream_loop",
+                "-1",
+                "-f",
+                "rawvideo",
+                "-pix_fmt",
+                "rgba",
+                "-s",
+                size,
+                "-r",
+                "30",
+                "-i",
+                frames,
+                "-f",
+                "f32le",
+                "-ar",
+                std::to_string(RATE),
+                "-ac",
+                "2",
+                "-i",
+                audio,
+                "-frames:v",
+                std::to_string(FRAMES),
+                "-sws_flags",
+                services::FrameConverter::SCALER,
+                "-vf",
+                "scale=out_color_matrix=bt709:out_range=tv",
+                "-c:v",
+                "libx264",
+                "-preset",
+                services::Mp4Encoder::PRESET,
+                "-pix_fmt",
+                "yuv420p",
+                "-b:v",
+                "5909760",
+                "-g",
+                gop,
+                "-bf",
+                "0",
+                "-colorspace",
+                "bt709",
+                "-color_primaries",
+                "bt709",
+                "-color_trc",
+                "iec61966-2-1",
+                "-c:a",
+                "aac",
+                "-b:a",
+                "128k",
+                "-movflags",
+                "+faststart",
+                out};
     }
 
     std::string commandLine() const {
@@ -229,11 +281,13 @@ void BM_RecorderAgainstFfmpeg(benchmark::State& state) {
             }
             ours.push_back(us);
             theirs.push_back(them);
-            std::fprintf(stderr, "round %d: recorder %.1f fps, ffmpeg %.1f fps\n", round + 1, FRAMES / us, FRAMES / them);
+            std::fprintf(stderr, "round %d: recorder %.1f fps, ffmpeg %.1f fps\n", round + 1, FRAMES / us,
+                         FRAMES / them);
         }
     }
     std::filesystem::remove(path);
-    const double ourBest = *std::min_element(ours.begin(), ours.end()), theirBest = *std::min_element(theirs.begin(), theirs.end());
+    const double ourBest = *std::min_element(ours.begin(), ours.end()),
+                 theirBest = *std::min_element(theirs.begin(), theirs.end());
     const double ourMedian = median(ours), theirMedian = median(theirs);
     state.counters["recorder_fps_best"] = FRAMES / ourBest;
     state.counters["recorder_fps_median"] = FRAMES / ourMedian;
@@ -379,8 +433,7 @@ struct Pacing {
     double drawSeconds = 0, afterSeconds = 0;  // per frame: drawing; what `after` does with it
 };
 
-template <typename Draw, typename After>
-Pacing pace(int frames, Draw draw, After after) {
+template <typename Draw, typename After> Pacing pace(int frames, Draw draw, After after) {
     Pacing p;
     const auto start = std::chrono::steady_clock::now();
     for (long slot = 0; slot < frames; ++slot) {
@@ -422,7 +475,8 @@ void BM_RealtimeRecording(benchmark::State& state) {
         {
             auto target = std::make_shared<engine::RenderTarget>(WIDTH, HEIGHT, 0);
             const double cpuStart = processCpuSeconds();
-            alone = pace(90, [&] { ar.render(target); }, [] {});
+            alone = pace(
+                90, [&] { ar.render(target); }, [] {});
             renderCpuMs = (processCpuSeconds() - cpuStart) * 1000 / static_cast<double>(alone.drawn);
         }
         std::string path;
@@ -441,7 +495,8 @@ void BM_RealtimeRecording(benchmark::State& state) {
                     recorder.commitSamples(sound, clock.timestamp() - AUDIO_BUFFER_NS);
                 }
             });
-            recording = pace(FRAMES, [&] { ar.render(target); }, [&] { recorder.commitFrame(*target, clock.timestamp()); });
+            recording = pace(
+                FRAMES, [&] { ar.render(target); }, [&] { recorder.commitFrame(*target, clock.timestamp()); });
             running = false;
             microphone.join();
             recorder.finishWriting();
@@ -453,11 +508,14 @@ void BM_RealtimeRecording(benchmark::State& state) {
         std::filesystem::remove(path, ec);
     }
     ar.camera.stopPreview();
-    const auto perFrame = [](double total, long frames) { return frames > 0 ? total * 1000 / static_cast<double>(frames) : 0; };
+    const auto perFrame = [](double total, long frames) {
+        return frames > 0 ? total * 1000 / static_cast<double>(frames) : 0;
+    };
     state.counters["frames"] = static_cast<double>(recording.drawn);
     state.counters["missed"] = static_cast<double>(recording.missed);
     state.counters["dropped"] = static_cast<double>(dropped);
-    state.counters["dropped_pct"] = recording.drawn > 0 ? 100.0 * static_cast<double>(dropped) / static_cast<double>(recording.drawn) : 0;
+    state.counters["dropped_pct"] =
+        recording.drawn > 0 ? 100.0 * static_cast<double>(dropped) / static_cast<double>(recording.drawn) : 0;
     state.counters["render_ms"] = perFrame(recording.drawSeconds, recording.drawn);
     state.counters["commit_ms"] = perFrame(recording.afterSeconds, recording.drawn);
     state.counters["render_alone_ms"] = perFrame(alone.drawSeconds, alone.drawn);
@@ -470,9 +528,15 @@ void BM_RealtimeRecording(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecorderAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecorderEncoder)->ArgName("conversionThreads")->Arg(1)->Arg(0)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_RecorderEncoder)
+    ->ArgName("conversionThreads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_Conversion)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GpuPassAndReadBack)->ArgName("readBack")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealtimeRecording)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -27,8 +27,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
-#include "engine/storage/PreferenceStore.h"
 #include "engine/storage/DurableFile.h"
+#include "engine/storage/PreferenceStore.h"
 #include "photos/PlayerData.h"
 #include "photos/SortableDateTime.h"
 #include "photos_library/MonoPeer.h"
@@ -57,11 +57,12 @@ PhotoList makeList(int count) {
     const auto start = photos::parseSortableDateTime("2019-05-04T17:03:09").value();
     for (int i = 0; i < count; ++i) {
         const std::string date = photos::toSortableDateTime(start + std::chrono::minutes(7 * i));
-        auto p = std::make_shared<PhotoData>(date + std::to_string(1 + i % 9), 51.5f + next() / 100, -0.12f + next() / 100,
-                                             SerializableVector3(next() * 4 - 2, next(), next() * 4 - 2),
-                                             SerializableQuaternion(0, next() * 0.7f, 0, 0.7f + next() * 0.3f), 1 + i / 50,
-                                             "Rue de la Paix " + std::to_string(i) + ", 75002 Paris, France",
-                                             i % 5 == 0 ? date : std::string(), i % 5 == 0 ? 0.5f + next() : 1.0f);
+        auto p =
+            std::make_shared<PhotoData>(date + std::to_string(1 + i % 9), 51.5f + next() / 100, -0.12f + next() / 100,
+                                        SerializableVector3(next() * 4 - 2, next(), next() * 4 - 2),
+                                        SerializableQuaternion(0, next() * 0.7f, 0, 0.7f + next() * 0.3f), 1 + i / 50,
+                                        "Rue de la Paix " + std::to_string(i) + ", 75002 Paris, France",
+                                        i % 5 == 0 ? date : std::string(), i % 5 == 0 ? 0.5f + next() : 1.0f);
         p->starred = i % 7 == 0;
         list.push_back(p);
     }
@@ -190,8 +191,9 @@ std::shared_ptr<engine::Texture> capture() {
                 const float sx = (x + offsetX) / scale - 0.5f, sy = (y + offsetY) / scale - 0.5f;
                 const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
                 const float fx = sx - x0, fy = sy - y0;
-                const glm::vec4 c = glm::mix(glm::mix(still->getPixel(x0, y0), still->getPixel(x0 + 1, y0), fx),
-                                             glm::mix(still->getPixel(x0, y0 + 1), still->getPixel(x0 + 1, y0 + 1), fx), fy);
+                const glm::vec4 c =
+                    glm::mix(glm::mix(still->getPixel(x0, y0), still->getPixel(x0 + 1, y0), fx),
+                             glm::mix(still->getPixel(x0, y0 + 1), still->getPixel(x0 + 1, y0 + 1), fx), fy);
                 engine::Color32 p;
                 auto channel = [&](float v) {
                     seed = seed * 1664525u + 1013904223u;

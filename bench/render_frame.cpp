@@ -93,7 +93,8 @@ void buildWidgetCanvas() {
     badge->border = {8, 8, 8, 8};
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 6; ++column) {
-            const ui_test::Placement cell{{0, 1}, {0, 1}, {40.0f + column * 170.0f, -60.0f - row * 180.0f}, {160, 160}, {0, 1}};
+            const ui_test::Placement cell{
+                {0, 1}, {0, 1}, {40.0f + column * 170.0f, -60.0f - row * 180.0f}, {160, 160}, {0, 1}};
             UiRect* rect = ui_test::makeRect(canvas, "widget " + std::to_string(row * 6 + column), cell);
             SceneObject& o = rect->sceneObject();
             const glm::vec4 colour{0.2f + 0.08f * column, 0.5f, 1.0f - 0.08f * row, 0.9f};
@@ -135,7 +136,11 @@ void BM_Frame200Quads(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame200Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same with the CPU time of every thread, the software rasteriser's included.
-BENCHMARK(BM_Frame200Quads)->Name("BM_Frame200Quads_allThreads")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame200Quads)
+    ->Name("BM_Frame200Quads_allThreads")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_Frame60WidgetCanvas(benchmark::State& state) {
     gpu();
@@ -146,7 +151,11 @@ void BM_Frame60WidgetCanvas(benchmark::State& state) {
     state.counters["widgets"] = 60;
 }
 BENCHMARK(BM_Frame60WidgetCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Frame60WidgetCanvas)->Name("BM_Frame60WidgetCanvas_allThreads")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame60WidgetCanvas)
+    ->Name("BM_Frame60WidgetCanvas_allThreads")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Two 1080 x 1920 captures, read back like a screenshot: the built-in test scene as the headless
 // host shows it (flat colours, gradients: the easy case), and the same scene over a photo as the
@@ -190,9 +199,16 @@ void BM_PngEncode(benchmark::State& state, PngEncodeOptions options) {
     for (auto _ : state) bytes = encodePng(t, options).size();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_PngEncode, ours, PngEncodeOptions{})->ArgName("arView")->Arg(SCENE)->Arg(AR_VIEW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngEncode, ours, PngEncodeOptions{})
+    ->ArgName("arView")
+    ->Arg(SCENE)
+    ->Arg(AR_VIEW)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PngEncode, libpngDefaults, PngEncodeOptions::libpngDefaults())
-    ->ArgName("arView")->Arg(SCENE)->Arg(AR_VIEW)->Unit(benchmark::kMillisecond);
+    ->ArgName("arView")
+    ->Arg(SCENE)
+    ->Arg(AR_VIEW)
+    ->Unit(benchmark::kMillisecond);
 
 // Ours against libpng's defaults on the same RGBA capture, measured back to back:
 // time_ratio and size_ratio are ours / libpng's.
@@ -208,6 +224,11 @@ void BM_PngEncodeRatios(benchmark::State& state) {
         state.counters["libpng_ms"] = theirs * 1000;
     }
 }
-BENCHMARK(BM_PngEncodeRatios)->ArgName("arView")->Arg(SCENE)->Arg(AR_VIEW)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeRatios)
+    ->ArgName("arView")
+    ->Arg(SCENE)
+    ->Arg(AR_VIEW)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

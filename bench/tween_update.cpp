@@ -80,8 +80,8 @@ void BM_TweenerUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(particles.front().x());
     state.SetItemsProcessed(state.iterations() * steps * 3);
     state.counters["property_updates"] = static_cast<double>(steps * 3);
-    state.counters["ns_per_property"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * steps * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_property"] = benchmark::Counter(static_cast<double>(state.iterations()) * steps * 3,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SceneObjectTweenUpdate(benchmark::State& state) {
@@ -110,8 +110,8 @@ void BM_SceneObjectTweenUpdate(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * steps * 3);
     state.counters["property_updates"] = static_cast<double>(steps * 3);
-    state.counters["ns_per_property"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * steps * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_property"] = benchmark::Counter(static_cast<double>(state.iterations()) * steps * 3,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (SceneObjectTween* target : targets) engine::SceneObject::destroy(&target->sceneObject());
 }
 

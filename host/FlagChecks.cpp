@@ -75,7 +75,8 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
     std::string_view port;
     if (address.front() == '[') {
         const size_t close = address.find(']');
-        if (close == std::string_view::npos) return quoted(value) + " opens an IPv6 address with '[' but never closes it";
+        if (close == std::string_view::npos)
+            return quoted(value) + " opens an IPv6 address with '[' but never closes it";
         if (close + 1 < address.size()) {
             if (address[close + 1] != ':') return quoted(value) + " is not gpsd:[ADDRESS]:PORT";
             port = address.substr(close + 2);
@@ -85,7 +86,8 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
     }
     if (port.empty()) return {};
     const auto number = integer(port);
-    if (!number || *number < 1 || *number > 65535) return quoted(value) + ": the gpsd port is not a port number (1 to 65535)";
+    if (!number || *number < 1 || *number > 65535)
+        return quoted(value) + ": the gpsd port is not a port number (1 to 65535)";
     return {};
 }
 
@@ -93,8 +95,9 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
 
 std::string wholeNumber(const std::string& value, long long min, long long max) {
     const auto number = integer(value);
-    const std::string range = max >= std::numeric_limits<int>::max() ? "from " + std::to_string(min) + " up"
-                                                                      : "from " + std::to_string(min) + " to " + std::to_string(max);
+    const std::string range = max >= std::numeric_limits<int>::max()
+                                  ? "from " + std::to_string(min) + " up"
+                                  : "from " + std::to_string(min) + " to " + std::to_string(max);
     if (!number || *number < min || *number > max) return "wants a whole number " + range + ", not " + quoted(value);
     return {};
 }
@@ -105,7 +108,8 @@ bool parseScreenSize(const std::string& value, int& width, int& height) {
 
 std::string screenSize(const std::string& value) {
     int width = 0, height = 0;
-    if (!parseScreenSize(value, width, height)) return "wants WIDTHxHEIGHT in pixels (like 1080x1920), not " + quoted(value);
+    if (!parseScreenSize(value, width, height))
+        return "wants WIDTHxHEIGHT in pixels (like 1080x1920), not " + quoted(value);
     return {};
 }
 
@@ -138,12 +142,14 @@ std::string creatableFile(const std::string& path) {
 }
 
 std::string webAddress(const std::string& value) {
-    if (!services::isWebAddress(value)) return "wants an http or https address, not " + quoted(services::urlForLog(value));
+    if (!services::isWebAddress(value))
+        return "wants an http or https address, not " + quoted(services::urlForLog(value));
     return {};
 }
 
 std::string plainName(const std::string& value) {
-    if (!services::GalleryFiles::isPlainName(value)) return "wants a plain folder name (no '/', not '.' or '..'), not " + quoted(value);
+    if (!services::GalleryFiles::isPlainName(value))
+        return "wants a plain folder name (no '/', not '.' or '..'), not " + quoted(value);
     return {};
 }
 
@@ -200,7 +206,8 @@ std::string cameraSource(const std::string& value) {
         return {};
     }
     std::string problem = readableFile(value);
-    return problem.empty() ? "" : problem + " (a camera is test, test:WxH, none, /dev/videoN or a picture or video file)";
+    return problem.empty() ? ""
+                           : problem + " (a camera is test, test:WxH, none, /dev/videoN or a picture or video file)";
 }
 
 std::string permissionList(const std::string& value) {
@@ -230,7 +237,8 @@ std::string tokenFile(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) return "names " + path + ", whose first line holds no token";
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+        return "names " + path + ", whose first line holds no token";
     return {};
 }
 

@@ -36,34 +36,72 @@ Check number(long long min, long long max) {
 const std::vector<Flag>& flags() {
     static const std::vector<Flag> table = {
         {"data-dir", "DIR", "Persistent data folder (default $XDG_DATA_HOME/ormaline).", checks::notEmpty},
-        {"resources", "DIR", "The built-in resources folder (default: the one in the source tree).", checks::existingFolder},
-        {"generated-resources", "DIR", "The resources made at build time, searched after --resources (default: the build tree's).", checks::existingFolder},
+        {"resources", "DIR", "The built-in resources folder (default: the one in the source tree).",
+         checks::existingFolder},
+        {"generated-resources", "DIR",
+         "The resources made at build time, searched after --resources (default: the build tree's).",
+         checks::existingFolder},
         {"headless", nullptr, "Render off-screen, with no window.", {}},
-        {"frames", "N", "Stop after N frames (headless runs stop after 1 frame unless told otherwise).", number(1, MAX_INT)},
+        {"frames", "N", "Stop after N frames (headless runs stop after 1 frame unless told otherwise).",
+         number(1, MAX_INT)},
         {"realtime", nullptr, "Headless: follow the wall clock instead of 1/60 s per frame.", {}},
         {"log-file", "FILE", "Also append the log to FILE.", checks::creatableFile},
         {"scene", "N", "Start in the scene with build index N (default 0; 2 is the AR scene).", number(0, MAX_INT)},
-        {"screen", "WxH", "Screen size in pixels (default 1080x1920 headless, 540x960 in a window), at most the GPU's largest texture.", checks::screenSize},
+        {"screen", "WxH",
+         "Screen size in pixels (default 1080x1920 headless, 540x960 in a window), at most the GPU's largest texture.",
+         checks::screenSize},
         {"screenshot", "FILE", "When the run ends, write its last frame to FILE as PNG.", checks::creatableFile},
         {"window", nullptr, "Open a window even without DISPLAY set or with --headless (headless if none opens).", {}},
-        {"rotate-at-frame", "N", "Turn the device between portrait and landscape at frame N, as the R key does; may be repeated.", number(1, MAX_INT), nullptr, true},
-        {"location", "SOURCE", "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], scripted (moved by a scenario's fix steps; the default with --scenario), off.", checks::locationSource},
-        {"tiles", "SOURCE", "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder), none (the default).", checks::tileSource},
-        {"deny", "PERMISSION", "Refuse this permission (e.g. RECORD_AUDIO or android.permission.RECORD_AUDIO); may be repeated.", checks::permissionList, nullptr, true},
-        {"free-mb", "N", "Report N megabytes free instead of measuring the gallery folder's disk.", number(0, std::numeric_limits<long long>::max())},
+        {"rotate-at-frame", "N",
+         "Turn the device between portrait and landscape at frame N, as the R key does; may be repeated.",
+         number(1, MAX_INT), nullptr, true},
+        {"location", "SOURCE",
+         "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], "
+         "scripted (moved by a scenario's fix steps; the default with --scenario), off.",
+         checks::locationSource},
+        {"tiles", "SOURCE",
+         "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder), none "
+         "(the default).",
+         checks::tileSource},
+        {"deny", "PERMISSION",
+         "Refuse this permission (e.g. RECORD_AUDIO or android.permission.RECORD_AUDIO); may be repeated.",
+         checks::permissionList, nullptr, true},
+        {"free-mb", "N", "Report N megabytes free instead of measuring the gallery folder's disk.",
+         number(0, std::numeric_limits<long long>::max())},
         {"geocoding-endpoint", "URL", "Reverse-geocoding places endpoint, ending in a slash.", checks::webAddress},
-        {"geocoding-token", "TOKEN", "Geocoding access token (a secret, never logged; prefer --geocoding-token-file or ORMALINE_GEOCODING_TOKEN, which keep it off the process list).", checks::notEmpty},
-        {"geocoding-token-file", "FILE", "Read the geocoding access token from the first line of FILE.", checks::tokenFile},
-        {"privacy-url", "URL", "Address of the site whose /privacy-policy page the app opens.", checks::webAddress, "https://ormaline.app"},
-        {"album", "NAME", "The gallery album captures, screenshots and recordings go into.", checks::plainName, "Ormaline"},
-        {"camera", "SOURCE", "Back (AR) camera: test (a generated moving scene, the default; test:WxH sets its size), a video file (looped), a still image, a V4L2 device such as /dev/video0, or none.", checks::cameraSource},
+        {"geocoding-token", "TOKEN",
+         "Geocoding access token (a secret, never logged; prefer --geocoding-token-file or ORMALINE_GEOCODING_TOKEN, "
+         "which keep it off the process list).",
+         checks::notEmpty},
+        {"geocoding-token-file", "FILE", "Read the geocoding access token from the first line of FILE.",
+         checks::tokenFile},
+        {"privacy-url", "URL", "Address of the site whose /privacy-policy page the app opens.", checks::webAddress,
+         "https://ormaline.app"},
+        {"album", "NAME", "The gallery album captures, screenshots and recordings go into.", checks::plainName,
+         "Ormaline"},
+        {"camera", "SOURCE",
+         "Back (AR) camera: test (a generated moving scene, the default; test:WxH sets its size), a video file "
+         "(looped), a still image, a V4L2 device such as /dev/video0, or none.",
+         checks::cameraSource},
         {"front-camera", "SOURCE", "Front (selfie) camera, as --camera (default test).", checks::cameraSource},
-        {"microphone", "DEVICE", "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the window's default) or one capture device by name.", checks::notEmpty},
-        {"gallery-dir", "DIR", "Folder whose sub-folders are the gallery's albums (default the XDG pictures folder).", checks::notEmpty},
-        {"pick", "FILE", "Answer gallery picks with FILE without asking (headless runs ask nobody: without it a pick is cancelled).", checks::readableFile},
-        {"random-seed", "N", "Seed the app's shared random stream with N, so a run repeats exactly (pins land where they did).", number(std::numeric_limits<int>::min(), MAX_INT)},
-        {"scenario", "FILE", "Play the scripted session in FILE (JSON, see docs/scenarios.md) and exit with its verdict: 0 passed, 1 an expectation failed.", checks::readableFile},
-        {"out", "DIR", "Where a scenario's screenshots go (made if missing; default: the current folder).", checks::outputFolder},
+        {"microphone", "DEVICE",
+         "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the "
+         "window's default) or one capture device by name.",
+         checks::notEmpty},
+        {"gallery-dir", "DIR", "Folder whose sub-folders are the gallery's albums (default the XDG pictures folder).",
+         checks::notEmpty},
+        {"pick", "FILE",
+         "Answer gallery picks with FILE without asking (headless runs ask nobody: without it a pick is cancelled).",
+         checks::readableFile},
+        {"random-seed", "N",
+         "Seed the app's shared random stream with N, so a run repeats exactly (pins land where they did).",
+         number(std::numeric_limits<int>::min(), MAX_INT)},
+        {"scenario", "FILE",
+         "Play the scripted session in FILE (JSON, see docs/scenarios.md) and exit with its verdict: 0 passed, 1 an "
+         "expectation failed.",
+         checks::readableFile},
+        {"out", "DIR", "Where a scenario's screenshots go (made if missing; default: the current folder).",
+         checks::outputFolder},
     };
     return table;
 }
@@ -85,8 +123,9 @@ struct Values {
 std::unique_ptr<CLI::App> makeApp(Values& values) {
     auto app = std::make_unique<CLI::App>("Ormaline: photos pinned in space where they were taken.", "ormaline");
     app->set_help_flag("--help", "Print this help and exit.");
-    app->footer("Every flag can also be given as the environment variable ORMALINE_<NAME>\n"
-                "(upper case, '-' as '_'); a flag wins over the environment.");
+    app->footer(
+        "Every flag can also be given as the environment variable ORMALINE_<NAME>\n"
+        "(upper case, '-' as '_'); a flag wins over the environment.");
     app->get_formatter()->column_width(34);
     const auto& table = flags();
     values.text.resize(table.size());
@@ -97,7 +136,8 @@ std::unique_ptr<CLI::App> makeApp(Values& values) {
         const std::string option = std::string("--") + f.name;
         CLI::Option* o = nullptr;
         if (!f.argument) {
-            o = app->add_flag_function(option, [&values, i](std::int64_t count) { values.switches[i] = count > 0; }, f.help);
+            o = app->add_flag_function(
+                option, [&values, i](std::int64_t count) { values.switches[i] = count > 0; }, f.help);
         } else if (f.repeatable) {
             o = app->add_option(option, values.lists[i], f.help)
                     ->type_name(f.argument)
@@ -242,9 +282,10 @@ FlagsOutcome parseFlags(int argc, char** argv) {
     const bool token = engine::Settings::has("geocoding-token"), file = engine::Settings::has("geocoding-token-file");
     if (token && file) {
         if (tokenFlag == fileFlag)
-            return {false, 2, std::string("--geocoding-token and --geocoding-token-file both give the token") +
-                                  (tokenFlag ? "" : " (as ORMALINE_GEOCODING_TOKEN and ORMALINE_GEOCODING_TOKEN_FILE)") +
-                                  "; give one"};
+            return {false, 2,
+                    std::string("--geocoding-token and --geocoding-token-file both give the token") +
+                        (tokenFlag ? "" : " (as ORMALINE_GEOCODING_TOKEN and ORMALINE_GEOCODING_TOKEN_FILE)") +
+                        "; give one"};
         if (tokenFlag) engine::Settings::clear("geocoding-token-file");
     }
     if (auto path = engine::Settings::find("geocoding-token-file"))

@@ -8,9 +8,9 @@
 namespace host {
 
 struct FlagsOutcome {
-    bool run = false;      // false: exit with exitCode at once
-    int exitCode = 0;      // 0 after --help, 2 for a refused command line
-    std::string message;   // the help text (stdout) or the reason (stderr)
+    bool run = false;     // false: exit with exitCode at once
+    int exitCode = 0;     // 0 after --help, 2 for a refused command line
+    std::string message;  // the help text (stdout) or the reason (stderr)
 };
 
 // Fills the settings store from argv and the environment: each given flag, the defaults of

@@ -13,8 +13,8 @@
 #include "engine/render/GpuContext.h"
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
-#include "host/ScenarioRunner.h"
 #include "host/LinuxServices.h"
+#include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
 

@@ -35,7 +35,8 @@ float drawText(engine::Font& font, const std::string& text, int pixelSize, float
     if (!draw) return static_cast<float>(layout.lines.size()) * layout.lineAdvance;
     engine::GlyphAtlas& atlas = font.atlas(pixelSize);
     for (const auto& g : layout.glyphs) atlas.glyph(g.index);
-    const float texW = static_cast<float>(atlas.texture()->width()), texH = static_cast<float>(atlas.texture()->height());
+    const float texW = static_cast<float>(atlas.texture()->width()),
+                texH = static_cast<float>(atlas.texture()->height());
     for (size_t li = 0; li < layout.lines.size(); ++li) {
         const engine::TextLine& line = layout.lines[li];
         const float baseline = std::round(top - layout.ascender - static_cast<float>(li) * layout.lineAdvance);
@@ -47,8 +48,8 @@ float drawText(engine::Font& font, const std::string& text, int pixelSize, float
                                baseline + static_cast<float>(g.top - g.height));
             const glm::vec2 size(static_cast<float>(g.width), static_cast<float>(g.height));
             const glm::vec2 corners[4] = {bl, bl + glm::vec2(0, size.y), bl + size, bl + glm::vec2(size.x, 0)};
-            engine::Draw2D::quad(atlas.texture().get(), corners, {g.x / texW, g.y / texH, g.width / texW, g.height / texH},
-                                 colour);
+            engine::Draw2D::quad(atlas.texture().get(), corners,
+                                 {g.x / texW, g.y / texH, g.width / texW, g.height / texH}, colour);
         }
     }
     return static_cast<float>(layout.lines.size()) * layout.lineAdvance;
@@ -66,7 +67,8 @@ float panel(engine::Font& font, engine::Font& bold, int px, int width, int heigh
     const glm::vec4 white(1), amber(1.0f, 0.72f, 0.15f, 1), grey(0.7f, 0.75f, 0.8f, 1);
     const float margin = px * 1.2f, gap = px * 0.55f;
     const int columns = width > height ? 2 : 1;
-    const float columnWidth = (static_cast<float>(width) - margin * static_cast<float>(columns + 1)) / static_cast<float>(columns);
+    const float columnWidth =
+        (static_cast<float>(width) - margin * static_cast<float>(columns + 1)) / static_cast<float>(columns);
     float top = static_cast<float>(height) - margin;
     top -= drawText(bold, "Ormaline: controls", px + px / 3, margin, top, 0, amber, draw) + gap * 1.5f;
     const float columnTop = top;
@@ -155,7 +157,8 @@ bool helpOverlayTakes(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION:
             // The press that closed the panel lifts here; a drag under it touches nothing.
-            return (e.type == SDL_MOUSEMOTION ? (e.motion.state & SDL_BUTTON_LMASK) != 0 : e.button.button == SDL_BUTTON_LEFT);
+            return (e.type == SDL_MOUSEMOTION ? (e.motion.state & SDL_BUTTON_LMASK) != 0
+                                              : e.button.button == SDL_BUTTON_LEFT);
         default: return false;
     }
 }

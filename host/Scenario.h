@@ -14,10 +14,10 @@ namespace host {
 struct Condition {
     enum class Kind { Screen, Active, Inactive, Photos, Shown, PhotoAt, Record, Log, File, Near };
     Kind kind = Kind::Screen;
-    std::string text;          // screen path, object name, log text, file glob
-    int count = 0;             // photos, shown; photoAt's record index
-    float within = 0;          // photoAt, near: units
-    glm::vec3 position{0};     // near
+    std::string text;       // screen path, object name, log text, file glob
+    int count = 0;          // photos, shown; photoAt's record index
+    float within = 0;       // photoAt, near: units
+    glm::vec3 position{0};  // near
     // record: the fields to compare, each only when given
     std::optional<bool> starred;
     std::optional<std::string> date;   // the record's custom date begins with it
@@ -35,25 +35,42 @@ struct TouchEvent {
 
 struct Step {
     enum class Kind {
-        Wait, Until, Tap, Drag, Pinch, Touches, Back, Orientation, Pose, Fix, LocationEnabled, Focus,
-        Background, LowMemory, Pick, Screenshot, Restart, Quit, Expect
+        Wait,
+        Until,
+        Tap,
+        Drag,
+        Pinch,
+        Touches,
+        Back,
+        Orientation,
+        Pose,
+        Fix,
+        LocationEnabled,
+        Focus,
+        Background,
+        LowMemory,
+        Pick,
+        Screenshot,
+        Restart,
+        Quit,
+        Expect
     };
     enum class TapTarget { Name, Operation, Point };
     Kind kind = Kind::Wait;
-    std::string source;             // the step as written, for messages
-    float seconds = 0;              // wait; until's timeout; drag and pinch duration
-    Condition condition;            // until, expect
+    std::string source;   // the step as written, for messages
+    float seconds = 0;    // wait; until's timeout; drag and pinch duration
+    Condition condition;  // until, expect
     TapTarget tapTarget = TapTarget::Point;
-    std::string text;               // tap name or operation; pick path; screenshot file; orientation
-    glm::vec2 from{0}, to{0};       // tap point (from), drag; pinch centre (from)
-    std::string fromName;           // drag: starts at the centre of this object instead of `from`
-    bool relative = false;          // drag: `to` is an offset from the start ("by")
-    float fromSpan = 0, toSpan = 0; // pinch finger distance, pixels
+    std::string text;                // tap name or operation; pick path; screenshot file; orientation
+    glm::vec2 from{0}, to{0};        // tap point (from), drag; pinch centre (from)
+    std::string fromName;            // drag: starts at the centre of this object instead of `from`
+    bool relative = false;           // drag: `to` is an offset from the start ("by")
+    float fromSpan = 0, toSpan = 0;  // pinch finger distance, pixels
     std::vector<TouchEvent> touches;
     glm::vec3 position{0}, euler{0};  // pose
     double latitude = 0, longitude = 0;
-    float accuracy = 5;             // fix, metres
-    bool on = false;                // locationEnabled, focus, background
+    float accuracy = 5;  // fix, metres
+    bool on = false;     // locationEnabled, focus, background
 };
 
 struct Scenario {

@@ -41,8 +41,8 @@ bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason
     text << in.rdbuf();
     ScenarioRead read = readScenario(text.str());
     if (!read.scenario) {
-        reason = "--scenario " + file + ": " + (read.stepIndex > 0 ? "step " + std::to_string(read.stepIndex) + ": " : "") +
-                 read.error;
+        reason = "--scenario " + file + ": " +
+                 (read.stepIndex > 0 ? "step " + std::to_string(read.stepIndex) + ": " : "") + read.error;
         return false;
     }
     scenario = std::move(*read.scenario);
@@ -137,8 +137,7 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
         }
         close(channel[0]);
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         if (WIFSIGNALED(status)) {
             std::fprintf(stderr, "ormaline: the app died of signal %d during the scenario\n", WTERMSIG(status));
             return 1;

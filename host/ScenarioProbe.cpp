@@ -69,7 +69,9 @@ std::optional<glm::vec2> centreOf(engine::SceneObject& object, std::string& whyN
     return std::nullopt;
 }
 
-std::string plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::vector<PhotoElement*> shownPhotos() {
     std::vector<PhotoElement*> out;
@@ -184,10 +186,12 @@ std::optional<std::string> failing(const Condition& c, const engine::CaptureLogS
                 return "photo " + record.uid + " is " + (record.starred ? "starred" : "not starred");
             if (c.date && record.customDate.str().rfind(*c.date, 0) != 0)
                 return "photo " + record.uid + " is dated " +
-                       (record.customDate.isNull() ? std::string("by its uid (no date of its own)") : "\"" + record.customDate.str() + "\"");
+                       (record.customDate.isNull() ? std::string("by its uid (no date of its own)")
+                                                   : "\"" + record.customDate.str() + "\"");
             if (c.stored) {
                 const glm::vec3 at(record.position.x, record.position.y, record.position.z);
-                if (glm::distance(at, *c.stored) > c.within) return "photo " + record.uid + " is stored at " + format(at);
+                if (glm::distance(at, *c.stored) > c.within)
+                    return "photo " + record.uid + " is stored at " + format(at);
             }
             if (c.place && record.prettyPlace.str().find(*c.place) == std::string::npos)
                 return "photo " + record.uid + " is at the place \"" + record.prettyPlace.str() + "\"";
@@ -199,7 +203,8 @@ std::optional<std::string> failing(const Condition& c, const engine::CaptureLogS
         case Kind::File:
             if (fileMatches(galleryRoot(), c.text) || fileMatches(engine::DataFolders::persistent(), c.text))
                 return std::nullopt;
-            return "no file in " + galleryRoot() + " or " + engine::DataFolders::persistent() + " matches \"" + c.text + "\"";
+            return "no file in " + galleryRoot() + " or " + engine::DataFolders::persistent() + " matches \"" + c.text +
+                   "\"";
         case Kind::Near: {
             engine::SceneObject* object = engine::SceneObject::find(c.text);
             if (!object) return "no active object is named \"" + c.text + "\"";

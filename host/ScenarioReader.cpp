@@ -53,7 +53,8 @@ constexpr double UNITS = 1e6;
 constexpr double SECONDS = 24 * 3600;
 
 glm::vec2 point(const json& value, const char* what) {
-    if (!value.is_array() || value.size() != 2) refuse(std::string(what) + " wants [X, Y] in pixels, not " + value.dump());
+    if (!value.is_array() || value.size() != 2)
+        refuse(std::string(what) + " wants [X, Y] in pixels, not " + value.dump());
     return {static_cast<float>(number(value[0], what, -PIXELS, PIXELS)),
             static_cast<float>(number(value[1], what, -PIXELS, PIXELS))};
 }
@@ -66,11 +67,13 @@ glm::vec3 vector3(const json& value, const char* what, double limit) {
 }
 
 // The keys an object step may have, all of them needed unless listed as optional.
-void keys(const json& object, const char* what, const std::set<std::string>& needed, const std::set<std::string>& optional = {}) {
+void keys(const json& object, const char* what, const std::set<std::string>& needed,
+          const std::set<std::string>& optional = {}) {
     if (!object.is_object()) refuse(std::string(what) + " wants an object, not " + object.dump());
     for (const auto& [key, value] : object.items()) {
         (void)value;
-        if (!needed.count(key) && !optional.count(key)) refuse(std::string(what) + " has an unknown field \"" + key + "\"");
+        if (!needed.count(key) && !optional.count(key))
+            refuse(std::string(what) + " has an unknown field \"" + key + "\"");
     }
     for (const auto& key : needed)
         if (!object.contains(key)) refuse(std::string(what) + " needs the field \"" + key + "\"");
@@ -78,8 +81,10 @@ void keys(const json& object, const char* what, const std::set<std::string>& nee
 
 Condition condition(const json& value) {
     if (!value.is_object() || value.size() != 1)
-        refuse("a condition is an object with one of screen, active, inactive, photos, shown, photoAt, record, log, "
-               "file, near; not " + value.dump());
+        refuse(
+            "a condition is an object with one of screen, active, inactive, photos, shown, photoAt, record, log, "
+            "file, near; not " +
+            value.dump());
     const std::string key = value.begin().key();
     const json& arg = value.begin().value();
     Condition c;
@@ -94,7 +99,8 @@ Condition condition(const json& value) {
         c.text = text(arg, "file");
         // The glob is looked for inside the gallery and data folders, never beside them.
         if (c.text.front() == '/' || c.text.find("..") != std::string::npos)
-            refuse("file wants a pattern inside the gallery or data folder (no leading '/', no \"..\"), not " + arg.dump());
+            refuse("file wants a pattern inside the gallery or data folder (no leading '/', no \"..\"), not " +
+                   arg.dump());
     } else if (key == "photoAt") {
         keys(arg, "photoAt", {"index", "within"});
         c.kind = Condition::Kind::PhotoAt;
@@ -128,9 +134,10 @@ Condition condition(const json& value) {
 
 TouchEvent touchEvent(const json& value) {
     keys(value, "a touch", {"finger", "phase", "at"});
-    static const std::map<std::string, TouchEvent::Phase> phases = {
-        {"began", TouchEvent::Phase::Began}, {"moved", TouchEvent::Phase::Moved},
-        {"ended", TouchEvent::Phase::Ended}, {"canceled", TouchEvent::Phase::Canceled}};
+    static const std::map<std::string, TouchEvent::Phase> phases = {{"began", TouchEvent::Phase::Began},
+                                                                    {"moved", TouchEvent::Phase::Moved},
+                                                                    {"ended", TouchEvent::Phase::Ended},
+                                                                    {"canceled", TouchEvent::Phase::Canceled}};
     TouchEvent t;
     t.finger = whole(value["finger"], "touch.finger", 0, 9);
     const std::string phase = text(value["phase"], "touch.phase");
@@ -184,7 +191,8 @@ Step step(const json& value) {
         s.kind = Step::Kind::Drag;
         if (arg["from"].is_string()) s.fromName = text(arg["from"], "drag.from");
         else s.from = point(arg["from"], "drag.from");
-        if (arg.contains("to") == arg.contains("by")) refuse("drag wants either \"to\" (a point) or \"by\" (an offset)");
+        if (arg.contains("to") == arg.contains("by"))
+            refuse("drag wants either \"to\" (a point) or \"by\" (an offset)");
         s.relative = arg.contains("by");
         s.to = s.relative ? point(arg["by"], "drag.by") : point(arg["to"], "drag.to");
         s.seconds = arg.contains("seconds") ? static_cast<float>(number(arg["seconds"], "drag.seconds", 0, 60)) : 0.25f;
@@ -201,10 +209,10 @@ Step step(const json& value) {
         for (const auto& t : arg) s.touches.push_back(touchEvent(t));
     } else if (key == "back" || key == "lowMemory" || key == "restart" || key == "quit") {
         if (!boolean(arg, key.c_str())) refuse(key + " is only ever true");
-        s.kind = key == "back" ? Step::Kind::Back
+        s.kind = key == "back"        ? Step::Kind::Back
                  : key == "lowMemory" ? Step::Kind::LowMemory
-                 : key == "restart" ? Step::Kind::Restart
-                                    : Step::Kind::Quit;
+                 : key == "restart"   ? Step::Kind::Restart
+                                      : Step::Kind::Quit;
     } else if (key == "orientation") {
         s.kind = Step::Kind::Orientation;
         s.text = text(arg, "orientation");
@@ -222,7 +230,9 @@ Step step(const json& value) {
         s.longitude = number(arg["lon"], "fix.lon", -180, 180);
         if (arg.contains("accuracy")) s.accuracy = static_cast<float>(number(arg["accuracy"], "fix.accuracy", 0, 1e5));
     } else if (key == "locationEnabled" || key == "focus" || key == "background") {
-        s.kind = key == "focus" ? Step::Kind::Focus : key == "background" ? Step::Kind::Background : Step::Kind::LocationEnabled;
+        s.kind = key == "focus"        ? Step::Kind::Focus
+                 : key == "background" ? Step::Kind::Background
+                                       : Step::Kind::LocationEnabled;
         s.on = boolean(arg, key.c_str());
     } else if (key == "pick") {
         s.kind = Step::Kind::Pick;
@@ -233,7 +243,8 @@ Step step(const json& value) {
         // Shots land in the --out folder and nowhere else.
         if (s.text.find('/') != std::string::npos || s.text == "." || s.text == ".." || s.text.size() < 5 ||
             s.text.compare(s.text.size() - 4, 4, ".png") != 0)
-            refuse("screenshot wants a file name ending in .png, with no folder (it goes into --out), not " + arg.dump());
+            refuse("screenshot wants a file name ending in .png, with no folder (it goes into --out), not " +
+                   arg.dump());
     } else if (key == "expect") {
         s.kind = Step::Kind::Expect;
         s.condition = condition(arg);

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/UiRaycaster.h"
 #include "host/DeviceTurn.h"
 #include "host/ScenarioProbe.h"
@@ -95,8 +95,12 @@ bool ScenarioRunner::_instant(const Step& s) {
             services::Services::arSession().cameraPose(pose);
             return true;
         }
-        case Kind::Focus: Application::notify(s.on ? Application::Notice::FocusGained : Application::Notice::FocusLost); return true;
-        case Kind::Background: Application::notify(s.on ? Application::Notice::Background : Application::Notice::Foreground); return true;
+        case Kind::Focus:
+            Application::notify(s.on ? Application::Notice::FocusGained : Application::Notice::FocusLost);
+            return true;
+        case Kind::Background:
+            Application::notify(s.on ? Application::Notice::Background : Application::Notice::Foreground);
+            return true;
         case Kind::LowMemory: Application::notify(Application::Notice::LowMemory); return true;
         case Kind::Pick:
             if (s.text.empty()) {
@@ -224,7 +228,8 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
             case Kind::Fix:
             case Kind::LocationEnabled: {
                 services::ScriptedLocation* location = scriptedLocation();
-                if (!location) return _fail("the location is not scripted: leave --location unset or give \"scripted\"");
+                if (!location)
+                    return _fail("the location is not scripted: leave --location unset or give \"scripted\"");
                 if (step.kind == Kind::Fix) location->feed(step.latitude, step.longitude, step.accuracy);
                 else location->enabledByUser(step.on);
                 next();
@@ -247,14 +252,16 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
             case Kind::Tap:
                 if (_phase == 0 && step.tapTarget != Step::TapTarget::Point) {
                     std::string whyNot;
-                    const auto at = step.tapTarget == Step::TapTarget::Name ? probe::objectOnScreen(step.text, whyNot)
-                                                                          : probe::operationOnScreen(step.text, whyNot);
+                    const auto at = step.tapTarget == Step::TapTarget::Name
+                                        ? probe::objectOnScreen(step.text, whyNot)
+                                        : probe::operationOnScreen(step.text, whyNot);
                     if (!at) return _fail(whyNot);
                     _tapPoint = *at;
                     // Where the finger went, and what UI it came down on, for whoever mends a scenario.
                     const auto ui = engine::UiRaycaster::raycastAll(*at);
-                    engine::Log::info("Scenario: tap " + step.source + " at " + std::to_string(static_cast<int>(at->x)) +
-                                      ", " + std::to_string(static_cast<int>(at->y)) +
+                    engine::Log::info("Scenario: tap " + step.source + " at " +
+                                      std::to_string(static_cast<int>(at->x)) + ", " +
+                                      std::to_string(static_cast<int>(at->y)) +
                                       (ui.empty() ? std::string() : " (on \"" + ui.front()->name() + "\")"));
                 }
                 if (step.tapTarget != Step::TapTarget::Point) step.from = _tapPoint;

@@ -52,7 +52,7 @@ private:
     float _elapsed = 0;
     int _phase = 0;
     std::chrono::steady_clock::time_point _wallStart;  // when an until began waiting
-    glm::vec2 _tapPoint{0};  // where a tap by name went down, so it lifts at the same place
+    glm::vec2 _tapPoint{0};                            // where a tap by name went down, so it lifts at the same place
     bool _done = false;
     Verdict _ending = Verdict::Passed;  // what every frame answers once the session is over
 };

@@ -13,7 +13,7 @@ public:
     // Once a frame, after the frame's events: lifts the fingers when the wheel has rested.
     void frame(float dt);
 
-    static constexpr float START_SPAN = 240;    // pixels between the fingers
+    static constexpr float START_SPAN = 240;  // pixels between the fingers
     static constexpr float SPREAD_PER_NOTCH = 0.08f;
     static constexpr float REST_SECONDS = 0.3f;
 

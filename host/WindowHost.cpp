@@ -14,17 +14,17 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/GpuContext.h"
+#include "host/ArDesktopControls.h"
 #include "host/DeviceTurn.h"
+#include "host/HelpOverlay.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
-#include "host/ArDesktopControls.h"
-#include "host/HelpOverlay.h"
 #include "host/StartScene.h"
 #include "host/TorchIndicator.h"
-#include "host/WindowEvents.h"
 #include "host/WheelPinch.h"
+#include "host/WindowEvents.h"
 
 namespace host {
 namespace {
@@ -72,7 +72,8 @@ void handle(const Window& w, WheelPinch& pinch, const SDL_Event& e) {
             if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                const float steps = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                const float steps =
+                    static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
                 pinch.notch(w.toScreen(x, y), steps);
             }
             break;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"

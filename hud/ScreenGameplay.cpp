@@ -52,8 +52,12 @@ template <class T> T* componentOn(const char* pName) {
     return object ? object->getComponent<T>() : nullptr;
 }
 
-engine::UiRect* rectOf(const engine::Component* pWidget) { return pWidget ? pWidget->getComponent<engine::UiRect>() : nullptr; }
-engine::UiRect* rectOf(const engine::SceneObject* pObject) { return pObject ? pObject->getComponent<engine::UiRect>() : nullptr; }
+engine::UiRect* rectOf(const engine::Component* pWidget) {
+    return pWidget ? pWidget->getComponent<engine::UiRect>() : nullptr;
+}
+engine::UiRect* rectOf(const engine::SceneObject* pObject) {
+    return pObject ? pObject->getComponent<engine::UiRect>() : nullptr;
+}
 
 template <class W> void place(W* pWidget, glm::vec2 pPosition) {
     if (engine::UiRect* rect = rectOf(pWidget)) rect->anchoredPosition(pPosition);
@@ -172,8 +176,8 @@ void ScreenGameplay::_init() {
 
     engine::Screen::orientation(engine::ScreenOrientation::AutoRotation);
 
-    _applicationListener = engine::Application::addListener(
-        [this, alive = _alive](engine::Application::Notice pNotice) {
+    _applicationListener =
+        engine::Application::addListener([this, alive = _alive](engine::Application::Notice pNotice) {
             if (*alive) _onApplicationNotice(static_cast<int>(pNotice));
         });
 }
@@ -215,7 +219,8 @@ void ScreenGameplay::_findWidgets() {
     };
     _reorientButton = below("ReorientContainer/ButtonReorient");
     if (!_reorientButton)
-        if (engine::SceneObject* found = _findChild("ButtonReorient")) _reorientButton = found->getComponent<engine::Image>();
+        if (engine::SceneObject* found = _findChild("ButtonReorient"))
+            _reorientButton = found->getComponent<engine::Image>();
     if (engine::UiRect* rect = rectOf(_reorientButton)) {
         const glm::vec2 at = rect->anchoredPosition();
         char text[64];
@@ -238,14 +243,16 @@ void ScreenGameplay::_findWidgets() {
     _recordButton = image("RecordSymbol");
     _noStorageWarning = image("NoStorageWarning");
     _notificationBackground = named("NotificationBackground");
-    if (_notificationBackground) _notificationText = _notificationBackground->getComponentInChildren<engine::TextLabel>();
+    if (_notificationBackground)
+        _notificationText = _notificationBackground->getComponentInChildren<engine::TextLabel>();
     if (_notificationText && &_notificationText->sceneObject() == _notificationBackground) _notificationText = nullptr;
     if (!_notificationText && _notificationBackground)
         for (engine::Transform* child : _notificationBackground->transform().children())
             if ((_notificationText = child->sceneObject().getComponentInChildren<engine::TextLabel>())) break;
     _recordTimer = named("VideoRecordTimer") ? named("VideoRecordTimer")->getComponent<engine::TextLabel>() : nullptr;
     if (engine::SceneObject* timer = named("VideoRecordTimer")) {
-        if (engine::SceneObject* text = timer->findPath("TimerText")) _recordText = text->getComponent<engine::TextLabel>();
+        if (engine::SceneObject* text = timer->findPath("TimerText"))
+            _recordText = text->getComponent<engine::TextLabel>();
         _redDot = timer->findPath("RedDot");
     }
     _arShowHideButton = image("ARViewButton");
@@ -309,7 +316,8 @@ void ScreenGameplay::_updateScreen() {
           landscape ? glm::vec2(0, 1) : glm::vec2(1, 1));
 
     const glm::vec2 edge = landscape ? glm::vec2(1, 0.5f) : glm::vec2(0.5f, 0);
-    for (engine::SceneObject* group : {_photoButtons, _captureButtons, _videoButtons, _uploadButtons, _externalUploadButtons})
+    for (engine::SceneObject* group :
+         {_photoButtons, _captureButtons, _videoButtons, _uploadButtons, _externalUploadButtons})
         anchor(group, edge);
     // A point along the edge: (-300, along) in landscape, (along, 300) in portrait.
     auto onEdge = [landscape](float pAcross, float pAlong) {
@@ -439,7 +447,8 @@ void ScreenGameplay::onARShowHide() {
     if (_arShowHideButton && entry < arButtonStates.size())
         _arShowHideButton->sprite(QZ::AssetManager::getSprite(arButtonStates[entry]));
     ConstantsEvent::dispatchARVisible(_arImagesShown);
-    ConstantsEvent::dispatchHUDMessage(_arImagesShown ? Sprite::notification_showingall() : Sprite::notification_hidingall());
+    ConstantsEvent::dispatchHUDMessage(_arImagesShown ? Sprite::notification_showingall()
+                                                      : Sprite::notification_hidingall());
 }
 
 void ScreenGameplay::onReorient() {

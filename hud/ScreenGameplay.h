@@ -53,7 +53,8 @@ public:
     static constexpr const char* VIDEO_LIMIT_NOTICE =
         "Video is limited to 15 minutes per recording session.  To continue filming video, start a new recording.";
     static constexpr const char* PHOTO_NOT_STORED_NOTICE =
-        "Your photos could not be saved on this device just now. They stay where you pinned them; the app will try again.";
+        "Your photos could not be saved on this device just now. They stay where you pinned them; the app will try "
+        "again.";
     static constexpr float FLASH_TIME = 0.4f;
     static constexpr float BLINK_TIME = 0.75f;
     static constexpr float MAX_RECORD_SECONDS = 900;

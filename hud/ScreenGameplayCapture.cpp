@@ -104,7 +104,8 @@ void ScreenGameplay::_onSelfieTaken(const std::shared_ptr<engine::Texture>& pPho
         for (int i = 0; i < width; ++i) {
             const size_t from = (static_cast<size_t>(j) * width + i) * 4;
             const size_t to = (static_cast<size_t>(j) * width + (width - 1 - i)) * 4;
-            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4, target.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        target.begin() + static_cast<std::ptrdiff_t>(to));
         }
     mirrored->apply();
     _setRenderTex(*mirrored, *_captureTexture);
@@ -120,7 +121,8 @@ void ScreenGameplay::_setRenderTex(const engine::Texture& pTex, engine::RenderTa
 }
 
 std::shared_ptr<engine::Texture> ScreenGameplay::_toTexture(engine::RenderTarget& pPhoto) {
-    auto texture = std::make_shared<engine::Texture>(pPhoto.width(), pPhoto.height(), engine::TextureFormat::RGB24, false);
+    auto texture =
+        std::make_shared<engine::Texture>(pPhoto.width(), pPhoto.height(), engine::TextureFormat::RGB24, false);
     engine::RenderTarget::active(&pPhoto);
     engine::Graphics::readPixels(*texture, 0, 0, pPhoto.width(), pPhoto.height());
     engine::RenderTarget::active(nullptr);
@@ -161,7 +163,8 @@ void ScreenGameplay::_onStartFrontCam(std::shared_ptr<engine::Texture> pPreview)
 void ScreenGameplay::onCameraFlashToggle() {
     _flashOn = !_flashOn;
     if (_captureFlashButton)
-        _captureFlashButton->sprite(QZ::AssetManager::getSprite(_flashOn ? Sprite::button_flash_on() : Sprite::button_flash_off()));
+        _captureFlashButton->sprite(
+            QZ::AssetManager::getSprite(_flashOn ? Sprite::button_flash_on() : Sprite::button_flash_off()));
     ConstantsEvent::dispatchHUDMessage(_flashOn ? Sprite::notification_flashon() : Sprite::notification_flashoff());
 }
 
@@ -170,10 +173,8 @@ void ScreenGameplay::_storePhoto(const std::shared_ptr<engine::Texture>* pTex, b
     const glm::vec3 position = _captureElement ? _captureElement->transform().position() : glm::vec3(0);
     const glm::quat rotation = _captureElement ? _captureElement->transform().rotation() : glm::quat(1, 0, 0, 0);
     PhotoSource source;
-    if (pTex)
-        source = *pTex;
-    else
-        source = _captureTexture;
+    if (pTex) source = *pTex;
+    else source = _captureTexture;
     if (!PlayerData::AddNewPhoto(source, ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE, position,
                                  rotation, pHasCustomDate, pScale))
         _displayNotification("The photo could not be stored on this device: its picture could not be written.");

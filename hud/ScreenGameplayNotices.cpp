@@ -79,7 +79,8 @@ void ScreenGameplay::_onSwipe(SWIPE pDir) {
         _isExternalMode = !_isExternalMode;
         if (!_isExternalMode) {
             _show(_captureButton, true);
-            _slide(_captureButtonTween, _externalSelectButtonTween, pDir, [this] { _show(_externalSelectButton, false); });
+            _slide(_captureButtonTween, _externalSelectButtonTween, pDir,
+                   [this] { _show(_externalSelectButton, false); });
         } else {
             _show(_externalSelectButton, true);
             _slide(_externalSelectButtonTween, _captureButtonTween, pDir, [this] { _show(_captureButton, false); });
@@ -116,7 +117,8 @@ namespace {
 
 const Manifest::Data::SpriteIndex& tutorialSprite(TUTORIAL_TYPE pType, bool pLandscape) {
     switch (pType) {
-        case TUTORIAL_TYPE::CAPTURE: return pLandscape ? Sprite::capturecreate_landscape() : Sprite::capturecreate_portrait();
+        case TUTORIAL_TYPE::CAPTURE:
+            return pLandscape ? Sprite::capturecreate_landscape() : Sprite::capturecreate_portrait();
         case TUTORIAL_TYPE::ADD_PHOTO: return pLandscape ? Sprite::addphoto_landscape() : Sprite::addphoto_portrait();
         case TUTORIAL_TYPE::MAP: return pLandscape ? Sprite::mapmode_landscape() : Sprite::mapmode_portrait();
         case TUTORIAL_TYPE::VIEW: return pLandscape ? Sprite::cameramode_landscape() : Sprite::cameramode_portrait();
@@ -136,7 +138,8 @@ void ScreenGameplay::_fitTutorial() {
     _tutorialImage->setNativeSize();
 }
 
-void ScreenGameplay::_setTutorial(bool pFlag, TUTORIAL_TYPE pTutType, const Manifest::Data::SpriteIndex& pLandscapeSprite,
+void ScreenGameplay::_setTutorial(bool pFlag, TUTORIAL_TYPE pTutType,
+                                  const Manifest::Data::SpriteIndex& pLandscapeSprite,
                                   const Manifest::Data::SpriteIndex& pPortraitSprite, bool pDisableGoIfFalse) {
     if (!_tutorialImage) return;
     if (pFlag) {
@@ -161,18 +164,13 @@ void ScreenGameplay::_updateTutorialDismissal() {
     switch (_hudState) {
         case HUD_STATE::MAP: PlayerData::flagMapTutorial = false; break;
         case HUD_STATE::VIEW:
-            if (PlayerData::flagCameraTutorial)
-                PlayerData::flagCameraTutorial = false;
-            else
-                PlayerData::flagSelectTutorial = false;
+            if (PlayerData::flagCameraTutorial) PlayerData::flagCameraTutorial = false;
+            else PlayerData::flagSelectTutorial = false;
             break;
         case HUD_STATE::CAPTURE:
-            if (PlayerData::flagCaptureTutorial)
-                PlayerData::flagCaptureTutorial = false;
-            else if (PlayerData::flagAddPhotoTutorial && _isExternalMode)
-                PlayerData::flagAddPhotoTutorial = false;
-            else
-                PlayerData::flagSelectTutorial = false;
+            if (PlayerData::flagCaptureTutorial) PlayerData::flagCaptureTutorial = false;
+            else if (PlayerData::flagAddPhotoTutorial && _isExternalMode) PlayerData::flagAddPhotoTutorial = false;
+            else PlayerData::flagSelectTutorial = false;
             break;
         case HUD_STATE::CAPTURE_PREVIEW: break;
     }

@@ -52,7 +52,7 @@ engine::ScreenOrientation heldOrientation() {
         case engine::DeviceOrientation::LandscapeRight: return engine::ScreenOrientation::LandscapeRight;
         default:
             return engine::Screen::height() < engine::Screen::width() ? engine::ScreenOrientation::LandscapeLeft
-                                                                       : engine::ScreenOrientation::Portrait;
+                                                                      : engine::ScreenOrientation::Portrait;
     }
 }
 
@@ -241,12 +241,14 @@ void ScreenGameplay::_captureVideoFrame() {
 void ScreenGameplay::onVideoFlashToggle() {
     _torchOn = !_torchOn;
     if (_videoFlashButton)
-        _videoFlashButton->sprite(QZ::AssetManager::getSprite(_torchOn ? Sprite::button_light_on() : Sprite::button_light_off()));
+        _videoFlashButton->sprite(
+            QZ::AssetManager::getSprite(_torchOn ? Sprite::button_light_on() : Sprite::button_light_off()));
     if (_isVideoRecording) {
         _torchOn ? _flashlight->on() : _flashlight->off();
         return;
     }
-    ConstantsEvent::dispatchHUDMessage(_torchOn ? Sprite::notification_lightingon() : Sprite::notification_lightingoff());
+    ConstantsEvent::dispatchHUDMessage(_torchOn ? Sprite::notification_lightingon()
+                                                : Sprite::notification_lightingoff());
 }
 
 void ScreenGameplay::OnLowMemory() {

@@ -14,5 +14,6 @@ services::ArSessionComponent* ARWorldMapManager::arSession() const {
 }
 
 std::string ARWorldMapManager::getPath(int32_t id) const {
-    return engine::DataFolders::join(engine::DataFolders::persistent(), "my_session" + std::to_string(id) + ".worldmap");
+    return engine::DataFolders::join(engine::DataFolders::persistent(),
+                                     "my_session" + std::to_string(id) + ".worldmap");
 }

@@ -22,8 +22,8 @@ const icu::Collator* userCollator() {
 }  // namespace
 
 PhotoData::PhotoData(std::string pUid, float pLatitude, float pLongitude, SerializableVector3 pPosition,
-                     SerializableQuaternion pRotation, int32_t pSession, std::string pPlace,
-                     std::string pCustomDate, float pScale)
+                     SerializableQuaternion pRotation, int32_t pSession, std::string pPlace, std::string pCustomDate,
+                     float pScale)
     : uid(std::move(pUid)),
       customDate(std::move(pCustomDate)),
       latitude(pLatitude),
@@ -42,9 +42,9 @@ int PhotoData::compareTo(const PhotoData& other) const {
     const std::string& theirs = other.sortKey();
     if (const icu::Collator* collator = userCollator()) {
         UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult order = collator->compareUTF8(
-            icu::StringPiece(mine.data(), static_cast<int32_t>(mine.size())),
-            icu::StringPiece(theirs.data(), static_cast<int32_t>(theirs.size())), status);
+        const UCollationResult order =
+            collator->compareUTF8(icu::StringPiece(mine.data(), static_cast<int32_t>(mine.size())),
+                                  icu::StringPiece(theirs.data(), static_cast<int32_t>(theirs.size())), status);
         if (U_SUCCESS(status)) return order;
     }
     const int order = mine.compare(theirs);

@@ -61,10 +61,10 @@ template <> struct photos::XmlShape<SerializableQuaternion> {
 
 template <> struct photos::XmlShape<PhotoData> {
     static constexpr std::string_view name = "PhotoData";
-    static constexpr auto fields = std::make_tuple(
-        xmlField("uid", &PhotoData::uid), xmlField("customDate", &PhotoData::customDate),
-        xmlField("latitude", &PhotoData::latitude), xmlField("longitude", &PhotoData::longitude),
-        xmlField("position", &PhotoData::position), xmlField("rotation", &PhotoData::rotation),
-        xmlField("starred", &PhotoData::starred), xmlField("prettyPlace", &PhotoData::prettyPlace),
-        xmlField("sessionID", &PhotoData::sessionID), xmlField("scale", &PhotoData::scale));
+    static constexpr auto fields =
+        std::make_tuple(xmlField("uid", &PhotoData::uid), xmlField("customDate", &PhotoData::customDate),
+                        xmlField("latitude", &PhotoData::latitude), xmlField("longitude", &PhotoData::longitude),
+                        xmlField("position", &PhotoData::position), xmlField("rotation", &PhotoData::rotation),
+                        xmlField("starred", &PhotoData::starred), xmlField("prettyPlace", &PhotoData::prettyPlace),
+                        xmlField("sessionID", &PhotoData::sessionID), xmlField("scale", &PhotoData::scale));
 };

@@ -33,9 +33,7 @@ const char* formatName(TextureFormat format) {
     return "unknown";
 }
 
-std::shared_ptr<Texture> blankPlaceholder() {
-    return std::make_shared<Texture>(2, 2, TextureFormat::RGB24, false);
-}
+std::shared_ptr<Texture> blankPlaceholder() { return std::make_shared<Texture>(2, 2, TextureFormat::RGB24, false); }
 
 }  // namespace
 
@@ -46,7 +44,8 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_photos
 
 std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
     if (!photos::isPhotoUid(uid)) {
-        Log::error("[PhotoManager](photoPath) " + engine::quoteForLog(uid) + " is not a photo uid; no file is used for it");
+        Log::error("[PhotoManager](photoPath) " + engine::quoteForLog(uid) +
+                   " is not a photo uid; no file is used for it");
         return std::nullopt;
     }
     return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");

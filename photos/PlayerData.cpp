@@ -71,8 +71,7 @@ void PlayerData::Load() {
             const std::string keptAt = photos::keepUnreadablePhotoList(unread);
             if (keptAt.empty())
                 Log::error("The saved photo list could not be read, and could not be kept aside either");
-            else
-                Log::error("The saved photo list could not be read; it is kept in " + keptAt);
+            else Log::error("The saved photo list could not be read; it is kept in " + keptAt);
         }
     }
     _nearbyInit = false;
@@ -104,12 +103,14 @@ void PlayerData::_logImagesWithoutRecord() {
 PhotoList PlayerData::_checkedList(PhotoList list) {
     const auto empty = std::remove(list.begin(), list.end(), nullptr);
     if (empty != list.end()) {
-        Log::error("The saved photo list holds " + std::to_string(list.end() - empty) + " empty entries; they are left out");
+        Log::error("The saved photo list holds " + std::to_string(list.end() - empty) +
+                   " empty entries; they are left out");
         list.erase(empty, list.end());
     }
     for (const auto& photo : list)
         if (!photos::isPhotoUid(photo->uid))
-            Log::error("The saved photo " + engine::quoteForLog(photo->uid) + " has no valid uid; no image file is used for it");
+            Log::error("The saved photo " + engine::quoteForLog(photo->uid) +
+                       " has no valid uid; no image file is used for it");
     return list;
 }
 
@@ -129,7 +130,8 @@ bool PlayerData::Save() {
     PreferenceStore::setInt("sessionID", _sessionID);
     _saved = PreferenceStore::save();
     if (!_saved) {
-        Log::error("The photos and settings could not be saved; they are kept for this run and saved at the next chance");
+        Log::error(
+            "The photos and settings could not be saved; they are kept for this run and saved at the next chance");
         eventSaveFailed.raise();
     }
     return _saved;
@@ -174,10 +176,8 @@ std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, floa
     _nearbyPhotos.push_back(photos.back());
     ConstantsEvent::dispatchCaptureSaved();
     Save();
-    if (ARWorldMapManager* maps = sessionMaps())
-        maps->SaveSessionID(_currentSession);
-    else
-        Log::info("No ARWorldMapManager on \"AR Session\": the session map is not saved");
+    if (ARWorldMapManager* maps = sessionMaps()) maps->SaveSessionID(_currentSession);
+    else Log::info("No ARWorldMapManager on \"AR Session\": the session map is not saved");
     return record;
 }
 
@@ -187,8 +187,7 @@ void PlayerData::DeletePhoto(const std::string& uid) {
     // The list without the record reaches the disk before the image goes: a crash in between
     // then leaves an image without a record (logged at the next start and kept), never a record
     // whose image is gone. When the save fails the image stays for the same reason.
-    if (Save())
-        PhotoManager::DeletePhoto(uid);
+    if (Save()) PhotoManager::DeletePhoto(uid);
     else
         Log::error("The photo " + uid + " keeps its image file until its removal from the saved list reaches the disk");
     ConstantsEvent::dispatchDeletePhoto(uid);

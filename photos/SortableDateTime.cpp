@@ -75,8 +75,8 @@ std::chrono::local_seconds localNow() {
 }
 
 bool isPhotoUid(std::string_view text) {
-    return text.size() == kDateTimePattern.size() + 1 && matchesPattern(text.substr(0, kDateTimePattern.size()), kDateTimePattern) &&
-           isDigit(text.back());
+    return text.size() == kDateTimePattern.size() + 1 &&
+           matchesPattern(text.substr(0, kDateTimePattern.size()), kDateTimePattern) && isDigit(text.back());
 }
 
 }  // namespace photos

@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolders.h"
-#include "engine/storage/PreferenceStore.h"
 #include "engine/storage/DurableFile.h"
+#include "engine/storage/PreferenceStore.h"
 #include "photos/SortableDateTime.h"
 
 namespace photos {

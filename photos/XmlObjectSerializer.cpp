@@ -74,7 +74,8 @@ void XmlLayoutWriter::textElement(std::string_view name, std::string_view text) 
 
 std::string XmlReadContext::tag(std::string_view name) {
     // XML names hold no quotes or control characters; only their length needs a limit.
-    return name.size() <= engine::LOG_QUOTE_BYTES ? "<" + std::string(name) + ">" : "<" + engine::quoteForLog(name) + ">";
+    return name.size() <= engine::LOG_QUOTE_BYTES ? "<" + std::string(name) + ">"
+                                                  : "<" + engine::quoteForLog(name) + ">";
 }
 
 bool XmlReadContext::fail(std::string message) {
@@ -178,8 +179,8 @@ bool isNil(pugi::xml_node element) {
 bool parseDocument(pugi::xml_document& doc, std::string_view text, XmlReadContext& context) {
     // Keeping an element's text in the element itself halves the nodes of a photo list. The
     // declared encoding is not acted on: the text is UTF-8 whatever the declaration says.
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(),
-                                                          pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
     if (!parsed) {
         return context.fail(std::string("not well-formed XML at offset ") + std::to_string(parsed.offset) + ": " +
                             parsed.description());

@@ -82,16 +82,14 @@ void writeField(XmlLayoutWriter& w, std::string_view name, int32_t value);
 void writeField(XmlLayoutWriter& w, std::string_view name, bool value);
 void writeField(XmlLayoutWriter& w, std::string_view name, const NullableString& value);
 template <XmlDescribed T> void writeField(XmlLayoutWriter& w, std::string_view name, const T& value);
-template <XmlDescribed T>
-void writeField(XmlLayoutWriter& w, std::string_view name, const std::shared_ptr<T>& value);
+template <XmlDescribed T> void writeField(XmlLayoutWriter& w, std::string_view name, const std::shared_ptr<T>& value);
 
 bool readField(pugi::xml_node element, float& out, XmlReadContext& context);
 bool readField(pugi::xml_node element, int32_t& out, XmlReadContext& context);
 bool readField(pugi::xml_node element, bool& out, XmlReadContext& context);
 bool readField(pugi::xml_node element, NullableString& out, XmlReadContext& context);
 template <XmlDescribed T> bool readField(pugi::xml_node element, T& out, XmlReadContext& context);
-template <XmlDescribed T>
-bool readField(pugi::xml_node element, std::shared_ptr<T>& out, XmlReadContext& context);
+template <XmlDescribed T> bool readField(pugi::xml_node element, std::shared_ptr<T>& out, XmlReadContext& context);
 
 // Whether the element declares no default namespace of its own (the root and list entries are
 // checked; a prefixed name never matches anyway).
@@ -111,8 +109,7 @@ template <XmlDescribed T> void writeField(XmlLayoutWriter& w, std::string_view n
     w.endElement(name);
 }
 
-template <XmlDescribed T>
-void writeField(XmlLayoutWriter& w, std::string_view name, const std::shared_ptr<T>& value) {
+template <XmlDescribed T> void writeField(XmlLayoutWriter& w, std::string_view name, const std::shared_ptr<T>& value) {
     if (value) writeField(w, name, *value);
 }
 
@@ -130,11 +127,12 @@ template <XmlDescribed T> bool readFields(pugi::xml_node element, T& out, XmlRea
         [&]<size_t... I>(std::index_sequence<I...>) {
             (void)((std::get<I>(fields).name == name
                         ? (seen[I] ? true
-                                   : (seen[I] = true,
-                                      ok = readField(child, out.*(std::get<I>(fields).member), context), true))
+                                   : (seen[I] = true, ok = readField(child, out.*(std::get<I>(fields).member), context),
+                                      true))
                         : false) ||
                    ...);
-        }(std::make_index_sequence<count>{});
+        }
+        (std::make_index_sequence<count>{});
         if (!ok) return false;
     }
     return true;
@@ -144,8 +142,7 @@ template <XmlDescribed T> bool readField(pugi::xml_node element, T& out, XmlRead
     return readFields(element, out, context);
 }
 
-template <XmlDescribed T>
-bool readField(pugi::xml_node element, std::shared_ptr<T>& out, XmlReadContext& context) {
+template <XmlDescribed T> bool readField(pugi::xml_node element, std::shared_ptr<T>& out, XmlReadContext& context) {
     auto record = std::make_shared<T>();
     if (!readFields(element, *record, context)) return false;
     out = std::move(record);
@@ -163,9 +160,7 @@ template <XmlDescribed T> struct Root<T> {
         writeFields(w, value);
         w.endElement(element);
     }
-    static bool read(pugi::xml_node root, T& out, XmlReadContext& context) {
-        return readFields(root, out, context);
-    }
+    static bool read(pugi::xml_node root, T& out, XmlReadContext& context) { return readFields(root, out, context); }
 };
 
 template <class T> struct ListEntry {
@@ -243,7 +238,8 @@ template <class T> std::optional<T> xmlDeserialize(std::string_view text, std::s
             const pugi::xml_node root = doc.document_element();
             const std::string expected = xml_detail::Root<T>::name();
             if (root.name() != expected || !xml_detail::inNoNamespace(root)) {
-                context.fail(XmlReadContext::tag(root.name()) + " was not expected; the root must be <" + expected + ">");
+                context.fail(XmlReadContext::tag(root.name()) + " was not expected; the root must be <" + expected +
+                             ">");
             } else {
                 T value{};
                 if (xml_detail::Root<T>::read(root, value, context)) return value;

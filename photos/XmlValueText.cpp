@@ -27,10 +27,16 @@ size_t xmlCharLength(std::string_view text) {
     size_t length;
     uint32_t code;
     if (b0 < 0xC2) return 0;  // continuation bytes and overlong two-byte forms
-    if (b0 < 0xE0) { length = 2; code = b0 & 0x1Fu; }
-    else if (b0 < 0xF0) { length = 3; code = b0 & 0x0Fu; }
-    else if (b0 < 0xF5) { length = 4; code = b0 & 0x07u; }
-    else return 0;
+    if (b0 < 0xE0) {
+        length = 2;
+        code = b0 & 0x1Fu;
+    } else if (b0 < 0xF0) {
+        length = 3;
+        code = b0 & 0x0Fu;
+    } else if (b0 < 0xF5) {
+        length = 4;
+        code = b0 & 0x07u;
+    } else return 0;
     if (text.size() < length) return 0;
     for (size_t i = 1; i < length; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -107,9 +113,7 @@ void appendIntText(std::string& out, int32_t value) {
 
 void appendEscapedText(std::string& out, std::string_view text) {
     size_t plainFrom = 0;
-    auto flush = [&](size_t upTo) {
-        out.append(text.data() + plainFrom, upTo - plainFrom);
-    };
+    auto flush = [&](size_t upTo) { out.append(text.data() + plainFrom, upTo - plainFrom); };
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&') {

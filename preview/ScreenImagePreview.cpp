@@ -147,9 +147,9 @@ void ScreenImagePreview::_init() {
     if (_imageTween) _imageTween->scale(0);
 
     _fade(_background, BACKDROP_ALPHA, FADE_TIME, INTRO_DELAY, Ease::Out);
-    for (SceneObjectTween* t : {_bottomBar, _pips1, _pips2, _pips3, _dayTween, _monthTween, _yearTween, _gpsTween,
-                                _placeTween, _timeTween, _buttonClose, _buttonDelete, _buttonDownload, _buttonMap,
-                                _buttonStar})
+    for (SceneObjectTween* t :
+         {_bottomBar, _pips1, _pips2, _pips3, _dayTween, _monthTween, _yearTween, _gpsTween, _placeTween, _timeTween,
+          _buttonClose, _buttonDelete, _buttonDownload, _buttonMap, _buttonStar})
         _fade(t, 1, FADE_TIME, INTRO_DELAY, Ease::Out);
     if (_imageTween) {
         _tweener->tween(_zoomInfo(), {Prop("scale", 1)})->onComplete([this] {
@@ -231,7 +231,8 @@ void ScreenImagePreview::_updateScreen() {
     }
     const bool landscape = _isLandscape();
 
-    if (engine::UiRect* info = rectOf(_infoText)) info->anchoredPosition({info->anchoredPosition().x, landscape ? 255.0f : 570.0f});
+    if (engine::UiRect* info = rectOf(_infoText))
+        info->anchoredPosition({info->anchoredPosition().x, landscape ? 255.0f : 570.0f});
     if (landscape) {
         setAnchorsX(_date, 0.1f, 0.65f);
         setAnchorsX(rectOf(_place), 0.1f, 0.9f);
@@ -255,7 +256,7 @@ void ScreenImagePreview::_updateScreen() {
     }
     if (_bottomBarImage) {
         _bottomBarImage->sprite(QZ::AssetManager::getSprite(landscape ? Manifest::Sprite::bottom_bar_landscape()
-                                                                              : Manifest::Sprite::bottom_bar()));
+                                                                      : Manifest::Sprite::bottom_bar()));
     }
     if (_bottomAspect) _bottomAspect->aspectRatio(landscape ? 10.84746f : 3.483871f);
 
@@ -323,10 +324,8 @@ void ScreenImagePreview::_setDetailText() {
     const std::string coordinates = "(" + QZ::Culture::floatToString(_currentPhoto->latitude) + ", " +
                                     QZ::Culture::floatToString(_currentPhoto->longitude) + ")";
     if (_isLandscape()) {
-        if (place.empty())
-            fitLine(_place, _placeFontSize, coordinates);
-        else
-            fitLine(_place, _placeFontSize, place, " " + coordinates);
+        if (place.empty()) fitLine(_place, _placeFontSize, coordinates);
+        else fitLine(_place, _placeFontSize, place, " " + coordinates);
     } else {
         fitLine(_gps, _gpsFontSize, coordinates);
         fitLine(_place, _placeFontSize, place);
@@ -429,15 +428,13 @@ void ScreenImagePreview::_doOutro() {
     _flagAnimating = true;
     for (engine::RawImage* image : {_nextImage, _lastImage})
         if (image) image->color({1, 1, 1, 0});
-    for (SceneObjectTween* t : {_background, _bottomBar, _pips1, _pips2, _pips3, _dayTween, _monthTween, _yearTween,
-                                _gpsTween, _placeTween, _timeTween, _buttonClose, _buttonDelete, _buttonDownload,
-                                _buttonMap, _buttonStar})
+    for (SceneObjectTween* t :
+         {_background, _bottomBar, _pips1, _pips2, _pips3, _dayTween, _monthTween, _yearTween, _gpsTween, _placeTween,
+          _timeTween, _buttonClose, _buttonDelete, _buttonDownload, _buttonMap, _buttonStar})
         _fade(t, 0, FADE_TIME, 0, Ease::Out);
     auto close = [] { ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_CLOSE); };
-    if (_imageTween)
-        _tweener->tween(_zoomInfo(), {Prop("scale", 0)})->onComplete(close);
-    else
-        close();
+    if (_imageTween) _tweener->tween(_zoomInfo(), {Prop("scale", 0)})->onComplete(close);
+    else close();
 }
 
 void ScreenImagePreview::_showTutorial() {
@@ -453,13 +450,12 @@ void ScreenImagePreview::_showTutorial() {
     _tutorialShowing = true;
     _tutorialTimeline = timeline;
     _showTutorialSprite();
-    _tweener->tween(Info(_tutorialTween, TUTORIAL_FADE_TIME, Ease::Out), {Prop("alpha", 1)})->onComplete([this, timeline] {
-        _tutorialShowing = false;
-        if (timeline)
-            _flagTimelineTutMessageShown = true;
-        else
-            _flagChangeDateTutMessageShown = true;
-    });
+    _tweener->tween(Info(_tutorialTween, TUTORIAL_FADE_TIME, Ease::Out), {Prop("alpha", 1)})
+        ->onComplete([this, timeline] {
+            _tutorialShowing = false;
+            if (timeline) _flagTimelineTutMessageShown = true;
+            else _flagChangeDateTutMessageShown = true;
+        });
 }
 
 void ScreenImagePreview::_showTutorialSprite() {
@@ -470,7 +466,8 @@ void ScreenImagePreview::_showTutorialSprite() {
         timeline ? (landscape ? Manifest::Sprite::timeline_landscape() : Manifest::Sprite::timeline_portrait())
                  : (landscape ? Manifest::Sprite::changedate_landscape() : Manifest::Sprite::changedate_portrait());
     _tutorialImage->sprite(QZ::AssetManager::getSprite(sprite));
-    if (engine::UiRect* rect = rectOf(_tutorialImage)) rect->anchoredPosition(landscape ? glm::vec2(0, 50) : glm::vec2(0, 0));
+    if (engine::UiRect* rect = rectOf(_tutorialImage))
+        rect->anchoredPosition(landscape ? glm::vec2(0, 50) : glm::vec2(0, 0));
     _tutorialImage->setNativeSize();
 }
 
@@ -480,8 +477,8 @@ void ScreenImagePreview::_dispose() {
 
 bool ScreenImagePreview::_runOperation(std::string_view pOperation) {
     static const ScreenOperations<ScreenImagePreview> operations{
-        {"onQuitButton", &ScreenImagePreview::onQuitButton},     {"onStarButton", &ScreenImagePreview::onStarButton},
-        {"onSaveButton", &ScreenImagePreview::onSaveButton},     {"onDeleteButton", &ScreenImagePreview::onDeleteButton},
+        {"onQuitButton", &ScreenImagePreview::onQuitButton}, {"onStarButton", &ScreenImagePreview::onStarButton},
+        {"onSaveButton", &ScreenImagePreview::onSaveButton}, {"onDeleteButton", &ScreenImagePreview::onDeleteButton},
         {"onMapButton", &ScreenImagePreview::onMapButton},
     };
     return operations.run(*this, pOperation) || ScreenBase::_runOperation(pOperation);

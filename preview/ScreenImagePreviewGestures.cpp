@@ -97,7 +97,8 @@ void ScreenImagePreview::_updateBrowseDrag() {
         }
         return;
     }
-    if (touch->phase == engine::TouchPhase::Moved && _imageTween) _imageTween->x(_toCanvas(touch->position.x - _startPos.x));
+    if (touch->phase == engine::TouchPhase::Moved && _imageTween)
+        _imageTween->x(_toCanvas(touch->position.x - _startPos.x));
 }
 
 int ScreenImagePreview::_getSwipeDir(int pID) const {

@@ -60,10 +60,8 @@ void ScreenBase::_update(float dt) {
     if (_state != SCREEN_STATE::TRANSITION_IN && _state != SCREEN_STATE::TRANSITION_OUT) return;
     _transitionTimer -= dt;
     if (_transitionTimer > 0) return;
-    if (_state == SCREEN_STATE::TRANSITION_IN)
-        _onOpenComplete();
-    else
-        _onCloseComplete();
+    if (_state == SCREEN_STATE::TRANSITION_IN) _onOpenComplete();
+    else _onCloseComplete();
 }
 
 void ScreenBase::_onOpenComplete() { _setState(SCREEN_STATE::IDLE); }

@@ -80,11 +80,9 @@ protected:
 // A screen class's table of button operations: name → public member function.
 //   static const ScreenOperations<ScreenIntro> operations{{"acceptAgreement", &ScreenIntro::acceptAgreement}};
 //   return operations.run(*this, pOperation) || ScreenBase::_runOperation(pOperation);
-template <class T>
-class ScreenOperations {
+template <class T> class ScreenOperations {
 public:
-    ScreenOperations(std::initializer_list<std::pair<std::string_view, void (T::*)()>> pEntries)
-        : _entries(pEntries) {}
+    ScreenOperations(std::initializer_list<std::pair<std::string_view, void (T::*)()>> pEntries) : _entries(pEntries) {}
     bool run(T& pScreen, std::string_view pOperation) const {
         for (const auto& [name, method] : _entries)
             if (name == pOperation) {

@@ -40,7 +40,8 @@ void ScreenHorizontalMenuBase::_updateSelection() {
     const int count = static_cast<int>(_buttons.size());
     _selectionIndex = count == 0 ? -1 : std::clamp(_selectionIndex, 0, count - 1);
     for (int i = 0; i < count; ++i)
-        if (engine::SceneObject* selected = _buttons[i]->findPath("selected")) selected->setActive(i == _selectionIndex);
+        if (engine::SceneObject* selected = _buttons[i]->findPath("selected"))
+            selected->setActive(i == _selectionIndex);
 }
 
 void ScreenHorizontalMenuBase::close() { ScreenBase::close(); }

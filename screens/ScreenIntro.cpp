@@ -36,25 +36,24 @@ void ScreenIntro::_init() {
         _fitAgreement();
     }
     if (_trayIntro)
-        if (engine::SceneObject* text = _trayIntro->findPath("IntroText")) introText = text->getComponent<engine::Image>();
+        if (engine::SceneObject* text = _trayIntro->findPath("IntroText"))
+            introText = text->getComponent<engine::Image>();
     show(_trayEULA, false);
     show(_trayIntro, false);
     show(_trayDeclined, false);
 
     engine::Screen::orientation(engine::ScreenOrientation::Portrait);
 
-    if (PlayerData::flagDeclinedEULA)
-        _setState(INTRO_STATE::DECLINED);
-    else if (PlayerData::flagAcceptedEULA)
-        ConstantsEvent::dispatchFlow(FLOW_EVENT::INTRO_CLOSE);
-    else
-        _setState(INTRO_STATE::EULA);
+    if (PlayerData::flagDeclinedEULA) _setState(INTRO_STATE::DECLINED);
+    else if (PlayerData::flagAcceptedEULA) ConstantsEvent::dispatchFlow(FLOW_EVENT::INTRO_CLOSE);
+    else _setState(INTRO_STATE::EULA);
 
     ConstantsEvent::eventResolutionChanged.subscribe(this, &ScreenIntro::_onRotate);
 }
 
 void ScreenIntro::_fitAgreement() {
-    auto* text = _scrollContainer ? _scrollContainer->sceneObject().getComponentInChildren<engine::TextLabel>() : nullptr;
+    auto* text =
+        _scrollContainer ? _scrollContainer->sceneObject().getComponentInChildren<engine::TextLabel>() : nullptr;
     if (!text) return;
     // The whole agreement in view where it can be read that way (a short or landscape screen
     // takes a smaller size); below that size it scrolls instead.
@@ -143,7 +142,7 @@ void ScreenIntro::closeApp() { engine::Application::quit(); }
 
 bool ScreenIntro::_runOperation(std::string_view pOperation) {
     static const ScreenOperations<ScreenIntro> operations{
-        {"acceptAgreement", &ScreenIntro::acceptAgreement},   {"declineAgreement", &ScreenIntro::declineAgreement},
+        {"acceptAgreement", &ScreenIntro::acceptAgreement},     {"declineAgreement", &ScreenIntro::declineAgreement},
         {"goBackToAgreement", &ScreenIntro::goBackToAgreement}, {"continueToWorld", &ScreenIntro::continueToWorld},
         {"openPrivacyPolicy", &ScreenIntro::openPrivacyPolicy}, {"closeApp", &ScreenIntro::closeApp},
     };

@@ -39,7 +39,8 @@ void ScreenLoading::readFields(const nlohmann::json& fields) {
         // A frame that cannot be loaded (the loader logs it) is left out rather than drawn blank.
         for (const auto& path : *it) {
             if (!path.is_string()) continue;
-            if (auto sprite = engine::SpriteLoader::load(path.get<std::string>())) loadingSprites.push_back(std::move(sprite));
+            if (auto sprite = engine::SpriteLoader::load(path.get<std::string>()))
+                loadingSprites.push_back(std::move(sprite));
         }
     }
     _loaderName = engine::json_fields::text(fields, "loader", _loaderName);

@@ -58,7 +58,8 @@ private:
     static void onBind(std::function<void()> release);
     // The bound service, else the neutral stand-in made from args, bound from then on so that the
     // log line comes once. what names the service and what the stand-in answers.
-    template <class T, class Neutral, class... Args> static T& boundOrNeutral(const char* what, int key, Args&&... args);
+    template <class T, class Neutral, class... Args>
+    static T& boundOrNeutral(const char* what, int key, Args&&... args);
     static void reportUnbound(const char* what);
 };
 
@@ -74,7 +75,8 @@ template <class T> void Services::bind(std::shared_ptr<T> service, int key) {
 
 template <class T> T* Services::bound(int key) { return slot<T>(key).get(); }
 
-template <class T, class Neutral, class... Args> T& Services::boundOrNeutral(const char* what, int key, Args&&... args) {
+template <class T, class Neutral, class... Args>
+T& Services::boundOrNeutral(const char* what, int key, Args&&... args) {
     if (T* service = bound<T>(key)) return *service;
     reportUnbound(what);
     bind<T>(std::make_shared<Neutral>(std::forward<Args>(args)...), key);

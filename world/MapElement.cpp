@@ -37,7 +37,8 @@ void MapElement::_lookUp() {
                                                    : std::make_shared<engine::Material>();
         _photoRenderer->material(std::move(material));
     }
-    if (!_photoRenderer || !_star) engine::Log::info("MapElement: the pin template lacks \"photo\" or \"icon/map_star\"");
+    if (!_photoRenderer || !_star)
+        engine::Log::info("MapElement: the pin template lacks \"photo\" or \"icon/map_star\"");
 }
 
 void MapElement::_showStar() {

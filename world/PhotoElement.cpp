@@ -85,13 +85,13 @@ std::shared_ptr<engine::Texture> PhotoElement::markedCopy(const engine::Texture&
                         static_cast<size_t>(std::max(0, std::min(w, x1) - std::max(0, x0))) * 4, uint8_t{255});
     };
     if (T > 0) {
-        paint(0, 0, L, T);           // bottom-left
+        paint(0, 0, L, T);  // bottom-left
         paint(0, 0, T, L);
-        paint(0, h - T, L, h);       // top-left
+        paint(0, h - T, L, h);  // top-left
         paint(0, h - L, T, h);
-        paint(w - L, 0, w, T);       // bottom-right
+        paint(w - L, 0, w, T);  // bottom-right
         paint(w - T, 0, w, L);
-        paint(w - L, h - T, w, h);   // top-right
+        paint(w - L, h - T, w, h);  // top-right
         paint(w - T, h - L, w, h);
     }
     copy->apply();

@@ -55,8 +55,8 @@ void UserPosition::update() {
 
 void UserPosition::_onLocationUpdate() {
     if (!_tween) return;
-    _tween->tween(Info(this, GLIDE_SECONDS, Ease::InOut),
-                  {Prop("latitude", ConstantsApp::CURRENT_LATITUDE), Prop("longitude", ConstantsApp::CURRENT_LONGITUDE)});
+    _tween->tween(Info(this, GLIDE_SECONDS, Ease::InOut), {Prop("latitude", ConstantsApp::CURRENT_LATITUDE),
+                                                           Prop("longitude", ConstantsApp::CURRENT_LONGITUDE)});
     accuracy = ConstantsApp::LOCATION_ACCURACY;
     if (_accuracyCircle) _tween->tween(Info(_accuracyCircle, GLIDE_SECONDS, Ease::InOut), {Prop("scale", accuracy)});
 }

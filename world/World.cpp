@@ -25,8 +25,8 @@
 #include "services/Services.h"
 #include "services/camera/ArSession.h"
 #include "services/map/StreetMap.h"
-#include "world/PhotoElement.h"
 #include "world/MapElement.h"
+#include "world/PhotoElement.h"
 #include "world/UserPosition.h"
 
 namespace {
@@ -34,8 +34,7 @@ namespace {
 constexpr float INTRO_SECONDS = 1.0f;
 constexpr float END_SECONDS = 1.0f;
 
-template <class T>
-T* componentOn(const char* objectName) {
+template <class T> T* componentOn(const char* objectName) {
     auto* object = engine::SceneObject::find(objectName);
     return object ? object->getComponent<T>() : nullptr;
 }
@@ -245,10 +244,8 @@ void World::_updateTouch() {
     }
     for (const auto& touch : touches) {
         bool counts;
-        if (_flagFirstPlaceExternalPhoto)
-            counts = !_isPinching && touch.phase == engine::TouchPhase::Ended;
-        else
-            counts = touch.phase == engine::TouchPhase::Began;
+        if (_flagFirstPlaceExternalPhoto) counts = !_isPinching && touch.phase == engine::TouchPhase::Ended;
+        else counts = touch.phase == engine::TouchPhase::Began;
         if (!counts || engine::EventSystem::isPointerOverUi(touch.fingerId)) continue;
         _checkHit(touch.position);
     }

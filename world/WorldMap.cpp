@@ -90,7 +90,8 @@ void World::_showAllMapMarkers() {
         object->transform().setParent(&_mapParent->transform(), false);
         const float a = QZ::Random::randomFloat(5, 10, "def");
         const float b = QZ::Random::randomFloat(5, 10, "def");
-        pin->setPhoto(image, record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES, uid);
+        pin->setPhoto(image, record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES,
+                      uid);
         object->transform().localPosition(mapPosition(*_mapObject, object->transform(), pin->latitude, pin->longitude,
                                                       PIN_STEP_HEIGHT * static_cast<float>(index)));
         _mapList.emplace_back(uid, pin);

@@ -68,7 +68,8 @@ std::shared_ptr<AudioClip> decode(SNDFILE* file, const SF_INFO& info, const std:
             std::vector<float> mono(interleaved.size() / static_cast<size_t>(channels));
             for (size_t f = 0; f < mono.size(); ++f) {
                 float sum = 0;
-                for (int c = 0; c < channels; ++c) sum += interleaved[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                for (int c = 0; c < channels; ++c)
+                    sum += interleaved[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
                 mono[f] = sum / static_cast<float>(channels);
             }
             interleaved = std::move(mono);

@@ -24,8 +24,7 @@
 
 namespace engine {
 
-template <class E>
-struct EnumNames;
+template <class E> struct EnumNames;
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires {
@@ -34,30 +33,26 @@ concept NamedEnum = std::is_enum_v<E> && requires {
 };
 
 // The member's name, or none for a value that has no name.
-template <NamedEnum E>
-constexpr std::optional<std::string_view> findEnumName(E pValue) {
+template <NamedEnum E> constexpr std::optional<std::string_view> findEnumName(E pValue) {
     for (const auto& [value, name] : EnumNames<E>::members)
         if (value == pValue) return name;
     return std::nullopt;
 }
 
 // The member name, or the number for a value that has no name.
-template <NamedEnum E>
-std::string enumName(E pValue) {
+template <NamedEnum E> std::string enumName(E pValue) {
     if (auto name = findEnumName(pValue)) return std::string(*name);
     return std::to_string(static_cast<std::underlying_type_t<E>>(pValue));
 }
 
 // The member name as a C string, or pFallback for a value that has no name.
-template <NamedEnum E>
-constexpr const char* enumNameOr(E pValue, const char* pFallback) {
+template <NamedEnum E> constexpr const char* enumNameOr(E pValue, const char* pFallback) {
     if (auto name = findEnumName(pValue)) return name->data();
     return pFallback;
 }
 
 // The member with exactly this (case-sensitive) name, or none.
-template <NamedEnum E>
-constexpr std::optional<E> findEnumByName(std::string_view pName) {
+template <NamedEnum E> constexpr std::optional<E> findEnumByName(std::string_view pName) {
     for (const auto& [value, name] : EnumNames<E>::members)
         if (name == pName) return value;
     return std::nullopt;
@@ -66,8 +61,7 @@ constexpr std::optional<E> findEnumByName(std::string_view pName) {
 namespace enum_names {
 
 // "UP, DOWN" as "UP\0\0DOWN\0": the macro's member list cut into NUL-ended names in place.
-template <std::size_t L>
-constexpr std::array<char, L> separate(const char (&pList)[L]) {
+template <std::size_t L> constexpr std::array<char, L> separate(const char (&pList)[L]) {
     std::array<char, L> out{};
     for (std::size_t i = 0; i < L; ++i) out[i] = pList[i] == ',' || pList[i] == ' ' ? '\0' : pList[i];
     return out;
@@ -93,11 +87,10 @@ constexpr std::array<std::pair<E, std::string_view>, N> pair(const std::array<E,
 }  // namespace engine
 
 // The names of enumeration E's members, listed in declaration order. Used at global scope.
-#define ENGINE_ENUM_NAMES(E, ...)                                                                     \
-    template <>                                                                                       \
-    struct engine::EnumNames<E> {                                                                     \
-        using enum E;                                                                                 \
-        static constexpr std::string_view typeName = #E;                                              \
-        static constexpr auto names = ::engine::enum_names::separate(#__VA_ARGS__);                   \
+#define ENGINE_ENUM_NAMES(E, ...)                                                                   \
+    template <> struct engine::EnumNames<E> {                                                       \
+        using enum E;                                                                               \
+        static constexpr std::string_view typeName = #E;                                            \
+        static constexpr auto names = ::engine::enum_names::separate(#__VA_ARGS__);                 \
         static constexpr auto members = ::engine::enum_names::pair(std::array{__VA_ARGS__}, names); \
     }

@@ -110,8 +110,7 @@ public:
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->value.has_value(); }
             void await_suspend(FrameRoutine::Handle h) {
-                detail::WaitAwaiter{WaitKind::Until, 0, [s = state] { return s->value.has_value(); }}
-                    .await_suspend(h);
+                detail::WaitAwaiter{WaitKind::Until, 0, [s = state] { return s->value.has_value(); }}.await_suspend(h);
             }
             T await_resume() const { return *state->value; }
         };

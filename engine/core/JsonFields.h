@@ -60,8 +60,7 @@ inline std::string text(const nlohmann::json& f, const char* key, const std::str
 // A field that holds one of the names of E's members (engine/core/EnumNames.h): a known name sets
 // pValue. False, with pValue kept, when the field is there but is no such name; a missing field
 // keeps pValue and is no fault. The caller decides whether a wrong name is worth a log line.
-template <NamedEnum E>
-bool named(const nlohmann::json& f, const char* key, E& pValue) {
+template <NamedEnum E> bool named(const nlohmann::json& f, const char* key, E& pValue) {
     auto it = f.find(key);
     if (it == f.end()) return true;
     if (!it->is_string()) return false;

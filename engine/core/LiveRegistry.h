@@ -7,8 +7,7 @@
 
 namespace engine {
 
-template <class T>
-class LiveRegistry {
+template <class T> class LiveRegistry {
 public:
     LiveRegistry() = delete;
 

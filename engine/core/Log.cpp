@@ -51,8 +51,7 @@ void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
 
 void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     std::FILE* out = level == LogLevel::Error ? stderr : stdout;
-    std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "",
-                 static_cast<int>(line.size()), line.data());
+    std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "", static_cast<int>(line.size()), line.data());
     std::fflush(out);
 }
 
@@ -64,8 +63,8 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::write(LogLevel level, std::string_view line) {
     if (!_file) return;
-    std::fprintf(_file, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "",
-                 static_cast<int>(line.size()), line.data());
+    std::fprintf(_file, "%s%.*s\n", level == LogLevel::Error ? "ERROR " : "", static_cast<int>(line.size()),
+                 line.data());
     std::fflush(_file);
 }
 
@@ -83,9 +82,8 @@ bool CaptureLogSink::contains(std::string_view text) const { return count(text) 
 
 size_t CaptureLogSink::count(std::string_view text) const {
     std::lock_guard lock(_mutex);
-    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& l) {
-        return l.text.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(),
+                                             [&](const Line& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 void CaptureLogSink::clear() {

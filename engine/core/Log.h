@@ -42,6 +42,7 @@ public:
     ~FileLogSink() override;
     bool isOpen() const { return _file != nullptr; }
     void write(LogLevel level, std::string_view line) override;
+
 private:
     std::FILE* _file = nullptr;
 };
@@ -49,7 +50,10 @@ private:
 // Keeps every line in memory; lines may arrive from worker threads.
 class CaptureLogSink : public LogSink {
 public:
-    struct Line { LogLevel level; std::string text; };
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
     void write(LogLevel level, std::string_view line) override;
     std::vector<Line> lines() const;
     bool contains(std::string_view text) const;
@@ -57,6 +61,7 @@ public:
     void clear();
     // Attaches a fresh capture sink to the log and returns it.
     static std::shared_ptr<CaptureLogSink> attach();
+
 private:
     mutable std::mutex _mutex;
     std::vector<Line> _lines;

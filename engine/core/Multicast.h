@@ -37,8 +37,7 @@
 
 namespace engine {
 
-template <class... Args>
-class Multicast {
+template <class... Args> class Multicast {
     static_assert((!std::is_rvalue_reference_v<Args> && ...),
                   "a raise hands the same arguments to every handler; rvalue references cannot be shared");
 
@@ -56,22 +55,22 @@ public:
     // the member function, so subscribing through a derived pointer and unsubscribing through the
     // same derived pointer always compare equal.
     template <class T, class M>
-        requires std::is_base_of_v<M, T>
+    requires std::is_base_of_v<M, T>
     void subscribe(T* pTarget, void (M::*pHandler)(Args...)) {
         _add(_memberDelegate<M, false>(static_cast<M*>(pTarget), pHandler));
     }
     template <class T, class M>
-        requires std::is_base_of_v<M, T>
+    requires std::is_base_of_v<M, T>
     void subscribe(const T* pTarget, void (M::*pHandler)(Args...) const) {
         _add(_memberDelegate<M, true>(static_cast<const M*>(pTarget), pHandler));
     }
     template <class T, class M>
-        requires std::is_base_of_v<M, T>
+    requires std::is_base_of_v<M, T>
     void unsubscribe(T* pTarget, void (M::*pHandler)(Args...)) {
         _remove(_memberDelegate<M, false>(static_cast<M*>(pTarget), pHandler));
     }
     template <class T, class M>
-        requires std::is_base_of_v<M, T>
+    requires std::is_base_of_v<M, T>
     void unsubscribe(const T* pTarget, void (M::*pHandler)(Args...) const) {
         _remove(_memberDelegate<M, true>(static_cast<const M*>(pTarget), pHandler));
     }
@@ -126,7 +125,7 @@ public:
     bool empty() const { return count() == 0; }
 
     template <class T, class M>
-        requires std::is_base_of_v<M, T>
+    requires std::is_base_of_v<M, T>
     bool contains(T* pTarget, void (M::*pHandler)(Args...)) const {
         return _contains(_memberDelegate<M, false>(static_cast<M*>(pTarget), pHandler));
     }
@@ -148,8 +147,7 @@ private:
         // The thunk stands for the class and the kind of handler, so equal bytes of unrelated
         // member pointers (two classes' first virtual function, say) never compare equal.
         bool sameHandler(const Delegate& o) const {
-            return target == o.target && thunk == o.thunk &&
-                   std::memcmp(method, o.method, kMethodBytes) == 0;
+            return target == o.target && thunk == o.thunk && std::memcmp(method, o.method, kMethodBytes) == 0;
         }
     };
 
@@ -182,8 +180,7 @@ private:
         d.thunk = &_memberThunk<M, IsConst>;
         return d;
     }
-    template <class M, bool IsConst>
-    static Delegate _memberDelegate(M* pTarget, void (M::*pHandler)(Args...)) {
+    template <class M, bool IsConst> static Delegate _memberDelegate(M* pTarget, void (M::*pHandler)(Args...)) {
         return _memberDelegateImpl<M, IsConst>(pTarget, pHandler);
     }
     template <class M, bool IsConst>
@@ -191,8 +188,7 @@ private:
         return _memberDelegateImpl<M, IsConst>(pTarget, pHandler);
     }
 
-    template <class M, bool IsConst>
-    static void _memberThunk(const Delegate& d, Args... args) {
+    template <class M, bool IsConst> static void _memberThunk(const Delegate& d, Args... args) {
         if constexpr (IsConst) {
             void (M::*fn)(Args...) const;
             std::memcpy(&fn, d.method, sizeof(fn));

@@ -6,8 +6,7 @@ namespace engine {
 // exists before any code runs) and never destroyed (so destructors of other statics that run at
 // exit, such as components unsubscribing from the app's static events, never meet a dead object).
 // Whatever it owns stays reachable until the process ends.
-template <class T>
-union ProcessLifetime {
+template <class T> union ProcessLifetime {
     constexpr ProcessLifetime() : value() {}
     ~ProcessLifetime() {}
     ProcessLifetime(const ProcessLifetime&) = delete;

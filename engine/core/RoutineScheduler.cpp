@@ -112,8 +112,7 @@ void RoutineScheduler::stopAll(Component* owner) {
 void RoutineScheduler::resumeFrame() {
     pass([](FrameRoutine::promise_type& p, long frame) {
         switch (p.wait) {
-            case WaitKind::NextFrame:
-                return p.waitFrame < frame;
+            case WaitKind::NextFrame: return p.waitFrame < frame;
             case WaitKind::ScaledSeconds:
                 if (p.waitFrame >= frame) return false;
                 p.remaining -= Time::deltaTime();
@@ -122,10 +121,8 @@ void RoutineScheduler::resumeFrame() {
                 if (p.waitFrame >= frame) return false;
                 p.remaining -= Time::unscaledDeltaTime();
                 return p.remaining <= WAIT_EPSILON;
-            case WaitKind::Until:
-                return !p.until || p.until();
-            default:
-                return false;
+            case WaitKind::Until: return !p.until || p.until();
+            default: return false;
         }
     });
 }

@@ -104,9 +104,7 @@ void SceneGraph::flushDestroyed() {
         std::erase_if(s.pendingCreate, [](Component* c) { return c->sceneObject()._destroyPending; });
         std::erase_if(s.objects, [](const std::unique_ptr<SceneObject>& o) { return o->_destroyPending; });
     }
-    std::erase_if(s.scenes, [](const std::unique_ptr<Scene>& sc) {
-        return !sc->isLoaded() && sc->roots().empty();
-    });
+    std::erase_if(s.scenes, [](const std::unique_ptr<Scene>& sc) { return !sc->isLoaded() && sc->roots().empty(); });
 }
 
 void SceneGraph::beginBuild() { ++state().buildDepth; }
@@ -121,10 +119,8 @@ void SceneGraph::endBuild() {
 }
 
 void SceneGraph::created(Component* component) {
-    if (state().buildDepth > 0)
-        state().pendingCreate.push_back(component);
-    else
-        runCreate(component);
+    if (state().buildDepth > 0) state().pendingCreate.push_back(component);
+    else runCreate(component);
 }
 
 }  // namespace engine

@@ -68,9 +68,7 @@ void SceneObject::keepAcrossLoads(SceneObject* object) {
     SceneGraph::keptScene()->_roots.push_back(&object->_transform);
 }
 
-SceneObject* SceneObject::parent() const {
-    return _transform.parent() ? &_transform.parent()->sceneObject() : nullptr;
-}
+SceneObject* SceneObject::parent() const { return _transform.parent() ? &_transform.parent()->sceneObject() : nullptr; }
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent())

@@ -51,7 +51,7 @@ public:
 
     template <class T, class... Args> T* addComponent(Args&&... args);
     template <class T> T* getComponent() const;
-    template <class T> T* getComponentInParent() const;   // this object first, then its ancestors
+    template <class T> T* getComponentInParent() const;    // this object first, then its ancestors
     template <class T> T* getComponentInChildren() const;  // this object first, then depth first
     template <class T> std::vector<T*> getComponentsInChildren() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }

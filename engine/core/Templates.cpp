@@ -58,8 +58,7 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
         const auto& r = d["rotation"];
         if (r.is_array() && r.size() == 4 && r[3].is_number())
             t.localRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
-        else
-            t.localEulerAngles(json_fields::vec3(d, "rotation", {}));
+        else t.localEulerAngles(json_fields::vec3(d, "rotation", {}));
     }
     if (d.contains("components") && d["components"].is_array()) {
         for (const auto& c : d["components"]) {

@@ -46,9 +46,7 @@ public:
 
 }  // namespace engine
 
-#define ENGINE_COMPONENT_NAMED(Type, Name)                                                    \
-    static const bool engine_registered_##Type = ::engine::ComponentRegistry::add(            \
-        Name, [](::engine::SceneObject& owner) -> ::engine::Component* {                      \
-            return owner.addComponent<Type>();                                                 \
-        })
+#define ENGINE_COMPONENT_NAMED(Type, Name)                                         \
+    static const bool engine_registered_##Type = ::engine::ComponentRegistry::add( \
+        Name, [](::engine::SceneObject& owner) -> ::engine::Component* { return owner.addComponent<Type>(); })
 #define ENGINE_COMPONENT(Type) ENGINE_COMPONENT_NAMED(Type, #Type)

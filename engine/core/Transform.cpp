@@ -60,9 +60,7 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, _localScale);
 }
 
-glm::mat4 Transform::localToWorld() const {
-    return _parent ? _parent->localToWorld() * localMatrix() : localMatrix();
-}
+glm::mat4 Transform::localToWorld() const { return _parent ? _parent->localToWorld() * localMatrix() : localMatrix(); }
 
 glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
@@ -74,9 +72,7 @@ void Transform::position(const glm::vec3& world) {
     _localPosition = _parent ? glm::vec3(_parent->worldToLocal() * glm::vec4(world, 1)) : world;
 }
 
-glm::quat Transform::rotation() const {
-    return _parent ? _parent->rotation() * _localRotation : _localRotation;
-}
+glm::quat Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
 
 void Transform::rotation(const glm::quat& world) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->rotation()) * world : world);
@@ -85,9 +81,7 @@ void Transform::rotation(const glm::quat& world) {
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
 void Transform::eulerAngles(const glm::vec3& degrees) { rotation(fromEuler(degrees)); }
 
-glm::vec3 Transform::lossyScale() const {
-    return _parent ? _parent->lossyScale() * _localScale : _localScale;
-}
+glm::vec3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
 
 void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     rotation(lookRotation(target - position(), worldUp));
@@ -101,9 +95,7 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(worldToLocal() * glm::vec4(world, 1));
 }
 
-std::vector<Transform*>& Transform::siblings() {
-    return _parent ? _parent->_children : _owner->rootList();
-}
+std::vector<Transform*>& Transform::siblings() { return _parent ? _parent->_children : _owner->rootList(); }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent == _parent) return;

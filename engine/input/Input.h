@@ -18,8 +18,13 @@ struct Touch {
 
 // Device orientation as phones report it.
 enum class DeviceOrientation {
-    Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4,
-    FaceUp = 5, FaceDown = 6,
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    FaceUp = 5,
+    FaceDown = 6,
 };
 
 class Input {

@@ -88,7 +88,8 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& input, float maxDistance,
         RaycastHit hit;
         if (candidate(*box, layerMask) && hitBox(*box, ray, hit) && hit.distance <= maxDistance) hits.push_back(hit);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

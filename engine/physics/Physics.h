@@ -22,8 +22,8 @@ struct RaycastHit {
 class Physics {
 public:
     // The nearest hit within maxDistance on the layers in layerMask (bit n = layer n).
-    static bool raycast(const Ray& ray, RaycastHit& hit,
-                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = ~0);
+    static bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
+                        int layerMask = ~0);
     // Every hit, nearest first.
     static std::vector<RaycastHit> raycastAll(const Ray& ray,
                                               float maxDistance = std::numeric_limits<float>::infinity(),

@@ -5,13 +5,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/LiveRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {
@@ -38,8 +38,8 @@ float Camera::aspect() const {
 
 glm::mat4 Camera::viewMatrix() const {
     // Scale of the camera's object does not stretch the view.
-    const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), transform().position()) *
-                                    glm::mat4_cast(transform().rotation());
+    const glm::mat4 cameraToWorld =
+        glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(cameraToWorld);
 }
 

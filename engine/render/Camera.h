@@ -17,8 +17,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
+#include "engine/core/EnumNames.h"
 #include "engine/physics/Ray.h"
 #include "engine/render/RenderTarget.h"
 

@@ -36,8 +36,8 @@ void blitOnCpu(const Texture& source, glm::vec4 st, glm::vec4 color, bool blend,
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float u = (x + 0.5f) / w * st.x + st.z, v = (y + 0.5f) / h * st.y + st.w;
-            glm::vec4 c = empty ? glm::vec4(1.0f)
-                                : bilinear(source, u * source.width() - 0.5f, v * source.height() - 0.5f);
+            glm::vec4 c =
+                empty ? glm::vec4(1.0f) : bilinear(source, u * source.width() - 0.5f, v * source.height() - 0.5f);
             c *= color;
             if (blend) {
                 const glm::vec4 under = dst.getPixel(x, y);
@@ -81,8 +81,12 @@ void Graphics::blit(Material& material, RenderTarget* destination) {
     const Texture* source = material.mainTexture().get();
     glm::vec4 st = material.mainTextureScaleOffset();
     if (material.kind() == MaterialKind::CameraBackground && source) {
-        const int w = destination ? destination->width() : GpuContext::current() ? GpuContext::current()->screenWidth() : 0;
-        const int h = destination ? destination->height() : GpuContext::current() ? GpuContext::current()->screenHeight() : 0;
+        const int w = destination             ? destination->width()
+                      : GpuContext::current() ? GpuContext::current()->screenWidth()
+                                              : 0;
+        const int h = destination             ? destination->height()
+                      : GpuContext::current() ? GpuContext::current()->screenHeight()
+                                              : 0;
         st = detail::chainScaleOffset(detail::coverScaleOffset(source->width(), source->height(), w, h), st);
     }
     blitWith(source, st, material.effectiveColor(), material.kind() == MaterialKind::Transparent, destination);
@@ -111,8 +115,7 @@ bool Graphics::readPixels(Texture& destination, int x, int y, int w, int h, int 
     if (destX < 0 || destY < 0 || destX + w > destination.width() || destY + h > destination.height()) {
         Log::error("Graphics::readPixels: " + std::to_string(w) + " x " + std::to_string(h) + " pixels at (" +
                    std::to_string(destX) + ", " + std::to_string(destY) + ") do not fit the " +
-                   std::to_string(destination.width()) + " x " + std::to_string(destination.height()) +
-                   " destination");
+                   std::to_string(destination.width()) + " x " + std::to_string(destination.height()) + " destination");
         return false;
     }
     std::vector<uint8_t>& out = destination.pixels();

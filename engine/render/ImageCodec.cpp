@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/storage/DurableFile.h"
 #include "engine/render/DecodedImage.h"
 #include "engine/render/ImageResize.h"
+#include "engine/storage/DurableFile.h"
 
 namespace engine {
 namespace {
@@ -25,9 +25,7 @@ std::shared_ptr<Texture> decode(const std::vector<uint8_t>& bytes, const DecodeO
         case ImageFormat::Jpeg:
             if (!decodeJpeg(bytes, options, img, why)) return nullptr;
             break;
-        case ImageFormat::Unknown:
-            why = bytes.empty() ? "no data" : "neither a PNG nor a JPEG";
-            return nullptr;
+        case ImageFormat::Unknown: why = bytes.empty() ? "no data" : "neither a PNG nor a JPEG"; return nullptr;
     }
     try {
         int w = img.width, h = img.height;
@@ -38,8 +36,8 @@ std::shared_ptr<Texture> decode(const std::vector<uint8_t>& bytes, const DecodeO
         const size_t stride = static_cast<size_t>(w) * 4;
         uint8_t* dst = texture->pixels().data();
         for (int y = 0; y < h; ++y)
-            std::memcpy(dst + stride * static_cast<size_t>(h - 1 - y), img.rgba.data() + stride * static_cast<size_t>(y),
-                        stride);
+            std::memcpy(dst + stride * static_cast<size_t>(h - 1 - y),
+                        img.rgba.data() + stride * static_cast<size_t>(y), stride);
         texture->gpuDirty(true);
         return texture;
     } catch (const std::bad_alloc&) {
@@ -127,10 +125,8 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 bool saveImageFile(const Texture& texture, const std::string& path, int jpegQuality) {
     const std::string ext = lowerExtension(path);
     std::vector<uint8_t> bytes;
-    if (ext == ".png")
-        bytes = encodePng(texture);
-    else if (ext == ".jpg" || ext == ".jpeg")
-        bytes = encodeJpeg(texture, jpegQuality);
+    if (ext == ".png") bytes = encodePng(texture);
+    else if (ext == ".jpg" || ext == ".jpeg") bytes = encodeJpeg(texture, jpegQuality);
     else {
         Log::error("Cannot save image " + path + ": unknown extension (use .png, .jpg or .jpeg)");
         return false;

@@ -15,8 +15,8 @@
 namespace engine {
 
 struct DecodeOptions {
-    int maxSize = 0;                   // longest side; 0 = no limit; larger images are downscaled to fit
-    size_t pixelBudget = 40'000'000;   // pixels the decoder may allocate for the full-size image
+    int maxSize = 0;                  // longest side; 0 = no limit; larger images are downscaled to fit
+    size_t pixelBudget = 40'000'000;  // pixels the decoder may allocate for the full-size image
     // An image over the budget is decoded smaller instead of being refused: a PNG (not interlaced)
     // is read row by row and averaged down to the largest whole fraction of its size that fits, a
     // JPEG is scaled by its decoder (down to 1/8). For pictures the user picks, whatever camera
@@ -40,7 +40,7 @@ enum class PngFilter { None, Sub, Up, Paeth, Adaptive };
 enum class PngStrategy { LibpngChoice, Default, Filtered, Rle, HuffmanOnly };
 
 struct PngEncodeOptions {
-    int zlibLevel = 1;                 // 0..9; -1 = zlib's default (6)
+    int zlibLevel = 1;  // 0..9; -1 = zlib's default (6)
     PngFilter filter = PngFilter::Paeth;
     PngStrategy strategy = PngStrategy::Rle;
     // Opaque images (every alpha 255) are written without the alpha channel: smaller, same pixels.

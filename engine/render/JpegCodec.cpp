@@ -103,16 +103,38 @@ void applyOrientation(DecodedImage& img, int orientation) {
         for (int x = 0; x < ow; ++x) {
             int sx = x, sy = y;  // the source pixel shown at (x, y) of the upright picture
             switch (orientation) {
-                case 2: sx = w - 1 - x; sy = y; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                case 4: sx = x; sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = y; sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y; sy = x; break;
+                case 2:
+                    sx = w - 1 - x;
+                    sy = y;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sx = x;
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
                 default: break;
             }
-            std::memcpy(&out[(static_cast<size_t>(y) * ow + x) * 4], &img.rgba[(static_cast<size_t>(sy) * w + sx) * 4], 4);
+            std::memcpy(&out[(static_cast<size_t>(y) * ow + x) * 4], &img.rgba[(static_cast<size_t>(sy) * w + sx) * 4],
+                        4);
         }
     img.rgba.swap(out);
     img.width = ow;
@@ -152,8 +174,9 @@ bool readHeader(jpeg_decompress_struct& cinfo, ErrorManager& err, const std::vec
         return shrinkBudget > 0 &&
                static_cast<uint64_t>((plan.width + d - 1) / d) * ((plan.height + d - 1) / d) > shrinkBudget;
     };
-    while (denom < 8 && (overBudget(denom) || ((plan.width + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantW) &&
-                                               (plan.height + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantH))))
+    while (denom < 8 &&
+           (overBudget(denom) || ((plan.width + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantW) &&
+                                  (plan.height + denom * 2 - 1) / (denom * 2) >= static_cast<unsigned>(wantH))))
         denom *= 2;
     cinfo.scale_num = 1;
     cinfo.scale_denom = denom;

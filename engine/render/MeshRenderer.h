@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
+#include "engine/core/EnumNames.h"
 #include "engine/render/Material.h"
 
 namespace engine {

@@ -123,7 +123,8 @@ png_uint_32 shrinkFactor(png_uint_32 width, png_uint_32 height, uint64_t budget)
     png_uint_32 low = k / 2 + 1;
     while (low < k) {
         const png_uint_32 mid = low + (k - low) / 2;
-        if (fits(mid)) k = mid; else low = mid + 1;
+        if (fits(mid)) k = mid;
+        else low = mid + 1;
     }
     return k;
 }
@@ -132,8 +133,8 @@ bool writeImage(png_structp png, png_infop info, const Texture& t, bool rgb, int
                 png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(t.width()), static_cast<png_uint_32>(t.height()), 8,
-                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (level >= 0) png_set_compression_level(png, level);
     if (filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
     if (strategy >= 0) png_set_compression_strategy(png, strategy);
@@ -236,7 +237,8 @@ bool decodePng(const std::vector<uint8_t>& bytes, const DecodeOptions& options, 
                 }
                 if (ok)
                     Log::info("PNG of " + describeSize(h.width, h.height) + " pixels read at " +
-                              describeSize(outW, outH) + " to fit the budget of " + std::to_string(options.pixelBudget));
+                              describeSize(outW, outH) + " to fit the budget of " +
+                              std::to_string(options.pixelBudget));
             } catch (const std::bad_alloc&) {
                 why = "out of memory for " + describeSize(h.width, h.height) + " pixels";
                 ok = false;
@@ -281,8 +283,8 @@ std::vector<uint8_t> encodePng(const Texture& texture, const PngEncodeOptions& o
         Log::error("Cannot encode PNG: the texture has no pixels");
         return out;
     }
-    const bool rgb = texture.format() == TextureFormat::RGB24 ||
-                     (options.dropOpaqueAlpha && everyAlphaOpaque(texture.pixels()));
+    const bool rgb =
+        texture.format() == TextureFormat::RGB24 || (options.dropOpaqueAlpha && everyAlphaOpaque(texture.pixels()));
     PngIo io;
     io.out = &out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, onError, onWarning);

@@ -390,8 +390,7 @@ void RenderDevice::draw2D(const Vertex2D* vertices, size_t quadCount, const Batc
         _quadCapacity2D = capacity;
     }
     glBindBuffer(GL_ARRAY_BUFFER, _vbo2D);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(Vertex2D)), vertices,
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(Vertex2D)), vertices, GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -403,9 +402,10 @@ void RenderDevice::draw2D(const Vertex2D* vertices, size_t quadCount, const Batc
     glUniform1i(_program2D.texture, 0);
     for (size_t b = 0; b < batchCount; ++b) {
         glBindTexture(GL_TEXTURE_2D, batches[b].texture);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batches[b].quadCount * 6), GL_UNSIGNED_INT,
-                       // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the index buffer as a pointer
-                       reinterpret_cast<void*>(batches[b].firstQuad * 6 * sizeof(uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(batches[b].quadCount * 6), GL_UNSIGNED_INT,
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the index buffer as a pointer
+            reinterpret_cast<void*>(batches[b].firstQuad * 6 * sizeof(uint32_t)));
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

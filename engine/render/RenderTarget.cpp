@@ -19,7 +19,8 @@ RenderTarget*& activeTarget() {
 RenderTarget::RenderTarget(int width, int height, int depthBits, TextureFormat format)
     : _width(std::max(1, width)), _height(std::max(1, height)), _depthBits(std::max(0, depthBits)), _format(format) {
     if (width < 1 || height < 1)
-        Log::error("RenderTarget of " + std::to_string(width) + " x " + std::to_string(height) + " made 1 pixel at least");
+        Log::error("RenderTarget of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " made 1 pixel at least");
     _color = std::make_shared<Texture>(_width, _height, format, false);
     _color->name = "render target";
 }

@@ -16,7 +16,10 @@ Texture::GpuHooks& Texture::gpuHooks() {
 }
 
 Texture::Texture(int width, int height, TextureFormat format, bool mipmaps)
-    : _width(std::max(0, width)), _height(std::max(0, height)), _format(format), _mipmaps(mipmaps),
+    : _width(std::max(0, width)),
+      _height(std::max(0, height)),
+      _format(format),
+      _mipmaps(mipmaps),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0) {
     if (_format == TextureFormat::RGB24)
         for (size_t i = 3; i < _pixels.size(); i += 4) _pixels[i] = 255;

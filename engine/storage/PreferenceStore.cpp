@@ -173,9 +173,7 @@ bool writeChanges(Store& s) {
 void PreferenceStore::setInt(const std::string& key, int value) { put(key, value); }
 int PreferenceStore::getInt(const std::string& key, int fallback) { return read<int>(key).value_or(fallback); }
 void PreferenceStore::setFloat(const std::string& key, float value) { put(key, value); }
-float PreferenceStore::getFloat(const std::string& key, float fallback) {
-    return read<float>(key).value_or(fallback);
-}
+float PreferenceStore::getFloat(const std::string& key, float fallback) { return read<float>(key).value_or(fallback); }
 void PreferenceStore::setString(const std::string& key, const std::string& value) { put(key, value); }
 std::string PreferenceStore::getString(const std::string& key, const std::string& fallback) {
     return read<std::string>(key).value_or(fallback);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
@@ -27,8 +27,7 @@ void AspectRatioFitter::apply() {
     UiRect* r = sceneObject().getComponent<UiRect>();
     if (!r) return;
     switch (_mode) {
-        case AspectMode::None:
-            return;
+        case AspectMode::None: return;
         case AspectMode::WidthControlsHeight:
             r->setSizeWithCurrentAnchors(RectAxis::Vertical, r->size().x / _aspectRatio);
             return;
@@ -42,7 +41,7 @@ void AspectRatioFitter::apply() {
             const glm::vec2 area = parent->size();
             const float widthAtFullHeight = area.y * _aspectRatio;
             const float width = _mode == AspectMode::FitInParent ? std::min(area.x, widthAtFullHeight)
-                                                                  : std::max(area.x, widthAtFullHeight);
+                                                                 : std::max(area.x, widthAtFullHeight);
             // Stretched over the parent and centred, so it follows the parent when that resizes.
             r->anchorMin({0, 0});
             r->anchorMax({1, 1});

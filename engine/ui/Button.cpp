@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/ClickHandler.h"
 #include "engine/ui/Graphic.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/WidgetGroup.h"
 
 namespace engine {

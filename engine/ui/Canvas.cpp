@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/LiveRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/HorizontalLayout.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "engine/core/EnumNames.h"
 #include "engine/core/Component.h"
+#include "engine/core/EnumNames.h"
 
 namespace engine {
 

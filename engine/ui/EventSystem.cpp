@@ -94,9 +94,7 @@ void EventSystem::processFrame() {
                 if (start && start == under && Button::exists(start)) clicked.push_back(start);
                 break;
             }
-            case TouchPhase::Canceled:
-                presses.erase(t.fingerId);
-                break;
+            case TouchPhase::Canceled: presses.erase(t.fingerId); break;
         }
     }
     // Fingers that went away without an end.

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/JsonFields.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WidgetGroup.h"
 

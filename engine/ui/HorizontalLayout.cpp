@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Image.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiRect.h"
 
@@ -25,7 +25,8 @@ float preferredWidthOf(const SceneObject& o, const UiRect& r) {
 glm::vec2 alignmentFractions(TextAnchor a) {
     const int i = static_cast<int>(a);
     // i / 3 is the anchor's row in its 3 x 3 grid: the whole-number division is the point.
-    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division)
+    return {static_cast<float>(i % 3) * 0.5f,
+            1.0f - static_cast<float>(i / 3) * 0.5f};  // NOLINT(bugprone-integer-division)
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ void HorizontalLayout::apply() {
     if (items.empty()) return;
 
     for (UiRect* r : items) {
-        if (childControlWidth) r->setSizeWithCurrentAnchors(RectAxis::Horizontal, preferredWidthOf(r->sceneObject(), *r));
+        if (childControlWidth)
+            r->setSizeWithCurrentAnchors(RectAxis::Horizontal, preferredWidthOf(r->sceneObject(), *r));
         if (childControlHeight) r->setSizeWithCurrentAnchors(RectAxis::Vertical, inner.height);
     }
     float total = spacing * static_cast<float>(items.size() - 1);
@@ -78,7 +80,8 @@ void HorizontalLayout::readFields(const nlohmann::json& f) {
     if (auto it = f.find("padding"); it != f.end()) {
         // [left, right, top, bottom] or {"left": .., ...}
         if (it->is_array()) {
-            const glm::vec4 p = json_fields::vec4(f, "padding", {padding.left, padding.right, padding.top, padding.bottom});
+            const glm::vec4 p =
+                json_fields::vec4(f, "padding", {padding.left, padding.right, padding.top, padding.bottom});
             padding = {p.x, p.y, p.z, p.w};
         } else if (it->is_object()) {
             padding.left = json_fields::real(*it, "left", padding.left);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
@@ -91,7 +91,8 @@ void Image::buildMesh(UiMesh& out) const {
         }
         const float xs[4] = {area.x, area.x + b.x, area.x + area.width - b.z, area.x + area.width};
         const float ys[4] = {area.y, area.y + b.y, area.y + area.height - b.w, area.y + area.height};
-        const float tw = static_cast<float>(_sprite->texture->width()), th = static_cast<float>(_sprite->texture->height());
+        const float tw = static_cast<float>(_sprite->texture->width()),
+                    th = static_cast<float>(_sprite->texture->height());
         const glm::vec4 tb = _sprite->border / glm::vec4(tw, th, tw, th);
         const float us[4] = {uv.x, uv.x + tb.x, uv.x + uv.z - tb.z, uv.x + uv.z};
         const float vs[4] = {uv.y, uv.y + tb.y, uv.y + uv.w - tb.w, uv.y + uv.w};
@@ -103,7 +104,8 @@ void Image::buildMesh(UiMesh& out) const {
     }
 
     Rect drawn = area;
-    if (_preserveAspect && _sprite && _sprite->height() > 0) drawn = fitAspect(area, _sprite->width() / _sprite->height());
+    if (_preserveAspect && _sprite && _sprite->height() > 0)
+        drawn = fitAspect(area, _sprite->width() / _sprite->height());
     QuadWriter w(out, toScreen, drawn, uv);
     if (_type != Type::Filled || _fillAmount >= 1) {
         w.quad(drawn);

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAssets.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/storage/DataFolders.h"
-#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {

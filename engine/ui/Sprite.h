@@ -14,9 +14,9 @@ namespace engine {
 
 struct Sprite {
     std::shared_ptr<Texture> texture;
-    glm::vec4 rect{0};           // x, y, width, height in texture pixels (y from the bottom)
-    glm::vec2 pivot{0.5f};       // 0..1 within rect
-    glm::vec4 border{0};         // left, bottom, right, top in pixels: the parts a sliced image keeps
+    glm::vec4 rect{0};      // x, y, width, height in texture pixels (y from the bottom)
+    glm::vec2 pivot{0.5f};  // 0..1 within rect
+    glm::vec4 border{0};    // left, bottom, right, top in pixels: the parts a sliced image keeps
     std::string name;
 
     float width() const { return rect.z; }

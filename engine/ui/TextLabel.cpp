@@ -4,19 +4,19 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/JsonFields.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kAnchorNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+constexpr const char* kAnchorNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                        "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 constexpr int kMaxPixelSize = 512;
 
 bool near(float a, float b) { return std::abs(a - b) < 1e-3f; }
@@ -59,14 +59,16 @@ const TextLayout* TextLabel::layout(bool wrapped) const {
     if (!font) return nullptr;
     if (!wrapped) {
         if (!_unwrapped)
-            _unwrapped = std::make_shared<TextLayout>(layoutText(*font, _text, static_cast<float>(_fontSize), 0, _lineSpacing));
+            _unwrapped =
+                std::make_shared<TextLayout>(layoutText(*font, _text, static_cast<float>(_fontSize), 0, _lineSpacing));
         return _unwrapped.get();
     }
     UiRect* r = uiRect();
     const float width = r ? r->size().x : 0;
     if (width <= 0) return layout(false);
     if (!_wrapped || _wrappedWidth != width) {
-        _wrapped = std::make_shared<TextLayout>(layoutText(*font, _text, static_cast<float>(_fontSize), width, _lineSpacing));
+        _wrapped =
+            std::make_shared<TextLayout>(layoutText(*font, _text, static_cast<float>(_fontSize), width, _lineSpacing));
         _wrappedWidth = width;
     }
     return _wrapped.get();
@@ -95,22 +97,24 @@ void TextLabel::buildMesh(UiMesh& out) const {
     // animated scale does not fill the atlas with sizes).
     Canvas* canvas = r->canvas();
     const float rasterScale = canvas ? canvas->scaleFactor() : 1.0f;
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(_fontSize) * rasterScale)), 1, kMaxPixelSize);
+    const int pixelSize =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(_fontSize) * rasterScale)), 1, kMaxPixelSize);
     const float pixelToUnit = static_cast<float>(_fontSize) / static_cast<float>(pixelSize);
     GlyphAtlas& atlas = font->atlas(pixelSize);
     // Rasterise first: the atlas may grow, which changes every texture coordinate.
     for (const PlacedGlyph& g : text->glyphs) atlas.glyph(g.index);
     out.texture = atlas.texture();
     out.color = color;
-    const float texW = static_cast<float>(atlas.texture()->width()), texH = static_cast<float>(atlas.texture()->height());
+    const float texW = static_cast<float>(atlas.texture()->width()),
+                texH = static_cast<float>(atlas.texture()->height());
 
     const Rect area = r->localRect();
     const int a = static_cast<int>(_alignment);
     const float alignX = static_cast<float>(a % 3) * 0.5f;
     const int row = a / 3;
-    const float top = row == 0 ? area.y + area.height
-                    : row == 1 ? area.y + (area.height + text->height) * 0.5f
-                               : area.y + text->height;
+    const float top = row == 0   ? area.y + area.height
+                      : row == 1 ? area.y + (area.height + text->height) * 0.5f
+                                 : area.y + text->height;
     const float firstBaseline = top - text->ascender;
 
     const glm::mat4 m = r->localToScreen();
@@ -141,8 +145,10 @@ void TextLabel::buildMesh(UiMesh& out) const {
                 pos[2] = bl + size;
                 pos[3] = bl + glm::vec2(size.x, 0);
             } else {
-                const glm::vec2 bl = pen + glm::vec2(static_cast<float>(g.left), static_cast<float>(g.top - g.height)) * pixelToUnit;
-                const glm::vec2 size = glm::vec2(static_cast<float>(g.width), static_cast<float>(g.height)) * pixelToUnit;
+                const glm::vec2 bl =
+                    pen + glm::vec2(static_cast<float>(g.left), static_cast<float>(g.top - g.height)) * pixelToUnit;
+                const glm::vec2 size =
+                    glm::vec2(static_cast<float>(g.width), static_cast<float>(g.height)) * pixelToUnit;
                 const glm::vec2 local[4] = {bl, bl + glm::vec2(0, size.y), bl + size, bl + glm::vec2(size.x, 0)};
                 for (int i = 0; i < 4; ++i) pos[i] = glm::vec2(m * glm::vec4(local[i], 0, 1));
             }

@@ -23,9 +23,9 @@ struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
     float fontSize = 0;
-    float ascender = 0;      // canvas units above the first baseline
-    float lineAdvance = 0;   // baseline to baseline
-    float height = 0;        // top of the first line to the bottom of the last
+    float ascender = 0;     // canvas units above the first baseline
+    float lineAdvance = 0;  // baseline to baseline
+    float height = 0;       // top of the first line to the bottom of the last
     float widestLine = 0;
 };
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/JsonFields.h"
 
 namespace engine {
 namespace {
@@ -155,7 +155,8 @@ glm::mat4 UiRect::localToScreen() const {
 void UiRect::worldCorners(glm::vec2 corners[4]) const {
     const glm::mat4 m = localToScreen();
     const Rect r = localRect();
-    const glm::vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    const glm::vec2 local[4] = {
+        {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
     for (int i = 0; i < 4; ++i) corners[i] = glm::vec2(m * glm::vec4(local[i], 0, 1));
 }
 

@@ -135,7 +135,8 @@ std::shared_ptr<engine::Texture> AssetBundle::_loadTexture(const std::string& pE
     if (!bytes) return nullptr;
     auto texture = engine::decodeImage(*bytes);
     if (!texture) {
-        engine::Log::error("[AssetBundle](loadSprites) The picture " + pEntryName + " of " + _name + " cannot be decoded");
+        engine::Log::error("[AssetBundle](loadSprites) The picture " + pEntryName + " of " + _name +
+                           " cannot be decoded");
         return nullptr;
     }
     texture->name = pEntryName;
@@ -152,7 +153,8 @@ std::vector<std::shared_ptr<engine::Sprite>> AssetBundle::loadSprites(const std:
     if (!texture) return {};
     const std::string stem = withoutEnding(entry, kPictureExtension);
     const auto slash = stem.find_last_of('/');
-    auto sprite = engine::SpriteLoader::fromTexture(texture, slash == std::string::npos ? stem : stem.substr(slash + 1));
+    auto sprite =
+        engine::SpriteLoader::fromTexture(texture, slash == std::string::npos ? stem : stem.substr(slash + 1));
     if (auto settings = readEntry(stem + std::string(kSpriteSettingsExtension))) {
         const auto fields = nlohmann::json::parse(settings->begin(), settings->end(), nullptr, false);
         if (fields.is_object()) {

@@ -21,8 +21,8 @@
 namespace QZ {
 namespace {
 
-using Utils::Assets::AsyncLoadResult;
 using Utils::Assets::AsyncLoader;
+using Utils::Assets::AsyncLoadResult;
 using Utils::Assets::BuiltinResources;
 using Utils::Assets::RequestProcess;
 using SpriteList = std::vector<std::shared_ptr<engine::Sprite>>;
@@ -92,11 +92,13 @@ std::optional<AssetCacheSource> loadAssetSource(std::string_view pAsset) {
 SpriteList loadSprite(const std::string& pPath) {
     const std::string entry = bundledName(pPath);
     for (const auto& [id, bundle] : state().bundles)
-        if (auto atlas = bundle->loadSpriteAtlas(entry + std::string(SpriteAtlas::fileExtension)); atlas && atlas->spriteCount() > 0)
+        if (auto atlas = bundle->loadSpriteAtlas(entry + std::string(SpriteAtlas::fileExtension));
+            atlas && atlas->spriteCount() > 0)
             return atlas->getSprites();
     for (const auto& [id, bundle] : state().bundles)
         if (auto sprites = bundle->loadSprites(entry); !sprites.empty()) return sprites;
-    if (auto atlas = BuiltinResources::loadSpriteAtlas(pPath); atlas && atlas->spriteCount() > 0) return atlas->getSprites();
+    if (auto atlas = BuiltinResources::loadSpriteAtlas(pPath); atlas && atlas->spriteCount() > 0)
+        return atlas->getSprites();
     return BuiltinResources::loadSprites(pPath);
 }
 
@@ -218,9 +220,8 @@ void AssetManager::loadSpriteAsync(const std::shared_ptr<AsyncLoadResult>& resul
                                    const Manifest::Data::SpriteIndex& pSprite) {
     if (!result || pSprite.path.empty() || state().cacheSprite.count(pSprite.path) > 0) return;
     std::string path = pSprite.path;
-    result->addRequest(path, [path](const RequestProcess& pDone) {
-        state().cacheSprite.emplace(path, pDone.request.sprites());
-    });
+    result->addRequest(
+        path, [path](const RequestProcess& pDone) { state().cacheSprite.emplace(path, pDone.request.sprites()); });
 }
 
 std::shared_ptr<AsyncLoadResult> AssetManager::startAsync(std::function<void()> complete) {
@@ -233,7 +234,8 @@ std::string AssetManager::bundleFile(const std::string& pPath) {
     return engine::DataFolders::join(engine::DataFolders::shipped(), "bundles/" + pPath);
 }
 
-std::shared_ptr<BundleRequest> AssetManager::loadAssetBundle(std::function<void()> pCallback, const std::string& pPath) {
+std::shared_ptr<BundleRequest> AssetManager::loadAssetBundle(std::function<void()> pCallback,
+                                                             const std::string& pPath) {
     auto& s = state();
     if (!Utils::Assets::staysInside(pPath) || !fileExists(bundleFile(pPath))) {
         engine::Log::info("[AssetManager](loadAssetBundle) No bundle to load at \"" + pPath + "\"");

@@ -60,7 +60,8 @@ public:
     // Destroys every parked instance; the templates stay cached.
     static void destroyAssetCache();
     // Loads the template from the built-in resources in the batch, unless the name is cached.
-    static void loadTemplateAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& result, std::string_view pAsset);
+    static void loadTemplateAsync(const std::shared_ptr<Utils::Assets::AsyncLoadResult>& result,
+                                  std::string_view pAsset);
 
     // Sprites.
     // The sprite at the entry's index among those found at its path; nullptr for the empty entry,
@@ -90,7 +91,8 @@ public:
     static std::shared_ptr<Utils::Assets::AsyncLoader> loadSceneAsync(std::function<void()> pComplete, int pSceneIndex,
                                                                       engine::LoadMode pLoadSceneMode);
     // nullptr (after calling back at once) when no scene of that index is loaded.
-    static std::shared_ptr<Utils::Assets::AsyncLoader> unloadSceneAsync(std::function<void()> pComplete, int pSceneIndex);
+    static std::shared_ptr<Utils::Assets::AsyncLoader> unloadSceneAsync(std::function<void()> pComplete,
+                                                                        int pSceneIndex);
     static bool isSceneLoaded(int pSceneIndex);
     static void setSceneActive(int pSceneIndex);
 

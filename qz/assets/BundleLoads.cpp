@@ -8,7 +8,8 @@ void BundleFileLoad::advance() {
     _done = true;
 }
 
-BundleAssetsLoad::BundleAssetsLoad(std::shared_ptr<AssetBundle> pBundle, const std::vector<AssetBundle::AssetKind>& pKinds)
+BundleAssetsLoad::BundleAssetsLoad(std::shared_ptr<AssetBundle> pBundle,
+                                   const std::vector<AssetBundle::AssetKind>& pKinds)
     : _bundle(std::move(pBundle)) {
     if (!_bundle) return;
     for (const auto& entry : _bundle->entryNames())

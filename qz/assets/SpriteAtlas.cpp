@@ -11,7 +11,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view pText, const st
                                                 const std::string& pName, const TextureSource& pTextures) {
     const auto fields = nlohmann::json::parse(pText.begin(), pText.end(), nullptr, false);
     if (fields.is_discarded() || !fields.is_object() || !fields.contains("sprites") || !fields["sprites"].is_array()) {
-        engine::Log::error("[SpriteAtlas](parse) Not a sprite atlas (a JSON object with a \"sprites\" array): " + pName);
+        engine::Log::error("[SpriteAtlas](parse) Not a sprite atlas (a JSON object with a \"sprites\" array): " +
+                           pName);
         return nullptr;
     }
     const std::string textureName = engine::json_fields::text(fields, "texture", "");
@@ -41,7 +42,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view pText, const st
         }
         const std::string spriteName = engine::json_fields::text(entry, "name", "");
         const glm::vec4 rect = engine::json_fields::vec4(entry, "rect", glm::vec4(-1));
-        if (rect.x < 0 || rect.y < 0 || rect.z <= 0 || rect.w <= 0 || rect.x + rect.z > width || rect.y + rect.w > height) {
+        if (rect.x < 0 || rect.y < 0 || rect.z <= 0 || rect.w <= 0 || rect.x + rect.z > width ||
+            rect.y + rect.w > height) {
             engine::Log::error("[SpriteAtlas](parse) Sprite \"" + spriteName + "\" of " + pName +
                                " has no rect inside its " + std::to_string(texture->width()) + " x " +
                                std::to_string(texture->height()) + " picture");

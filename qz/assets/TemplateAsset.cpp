@@ -23,7 +23,8 @@ Placement readPlacement(const nlohmann::json& d, int depth) {
     Placement p;
     if (!d.is_object() || depth > 64) return p;
     if (d.contains("template") && d["template"].is_string()) {
-        if (auto nested = engine::Templates::load(d["template"].get<std::string>())) p = readPlacement(*nested, depth + 1);
+        if (auto nested = engine::Templates::load(d["template"].get<std::string>()))
+            p = readPlacement(*nested, depth + 1);
         if (d.contains("position")) p.position = engine::json_fields::vec3(d, "position", p.position);
         return p;
     }
@@ -32,9 +33,9 @@ Placement readPlacement(const nlohmann::json& d, int depth) {
     if (d.contains("rotation")) {
         const auto& r = d["rotation"];
         if (r.is_array() && r.size() == 4 && r[3].is_number())
-            p.rotation = glm::normalize(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
-        else
-            p.rotation = engine::Transform::fromEuler(engine::json_fields::vec3(d, "rotation", {}));
+            p.rotation =
+                glm::normalize(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
+        else p.rotation = engine::Transform::fromEuler(engine::json_fields::vec3(d, "rotation", {}));
     }
     return p;
 }

@@ -25,9 +25,7 @@ public:
     glm::vec2 vector2() const { return {static_cast<float>(x), static_cast<float>(y)}; }
     glm::vec3 vector3() const { return {static_cast<float>(x), static_cast<float>(y), 0.0f}; }
     // "[IntPoint] { x:3 y:4 }"
-    std::string ToString() const {
-        return "[IntPoint] { x:" + std::to_string(x) + " y:" + std::to_string(y) + " }";
-    }
+    std::string ToString() const { return "[IntPoint] { x:" + std::to_string(x) + " y:" + std::to_string(y) + " }"; }
 };
 
 inline constexpr IntPoint IntPoint::zero{0, 0};

@@ -91,16 +91,14 @@ bool Line::testPointSegmentIntercept(const Point& pPoint, bool pDebug) const {
     return tx >= 0.0f && tx <= 1.0f && ty >= 0.0f && ty <= 1.0f;
 }
 
-float Line::testLineDot(const Line& pLine) const {
-    return pLine._normal.x * _vector.x + pLine._normal.y * _vector.y;
-}
+float Line::testLineDot(const Line& pLine) const { return pLine._normal.x * _vector.x + pLine._normal.y * _vector.y; }
 
 bool Line::equals(const Line& pLine) const { return _p0.equals(pLine._p0) && _p1.equals(pLine._p1); }
 
 std::string Line::ToString() const {
     auto f = [](float v) { return HelperFunctions::floatToString(v); };
-    return "[Line] {  (" + f(_p0.x) + ", " + f(_p0.y) + ", " + f(_p0.z) + ") ~> (" + f(_p1.x) + ", " + f(_p1.y) +
-           ", " + f(_p1.z) + ") / Len: " + f(_length) + ") }";
+    return "[Line] {  (" + f(_p0.x) + ", " + f(_p0.y) + ", " + f(_p0.z) + ") ~> (" + f(_p1.x) + ", " + f(_p1.y) + ", " +
+           f(_p1.z) + ") / Len: " + f(_length) + ") }";
 }
 
 }  // namespace QZ::Math

@@ -15,7 +15,7 @@ namespace {
 constexpr float kLoopLimit = 36000.0f;
 
 struct Projection {
-    float along = 0;   // d · n
+    float along = 0;  // d · n
     float dx = 0, dy = 0;
     float nx = 0, ny = 0;
     float lineLength = 0;
@@ -69,9 +69,7 @@ glm::vec3 MathHelper::rotateAround(const glm::vec3& pPoint, const glm::vec3& pPi
 
 float MathHelper::cleanFloat(float pNumber, float pDecimals) { return std::floor(pNumber * pDecimals) / pDecimals; }
 
-float MathHelper::angleBetweenPoints(const glm::vec2& p0, const glm::vec2& p1) {
-    return getAngleFromVector(p0 - p1);
-}
+float MathHelper::angleBetweenPoints(const glm::vec2& p0, const glm::vec2& p1) { return getAngleFromVector(p0 - p1); }
 
 float MathHelper::angleBetweenPoints(const Point& p0, const Point& p1) {
     return getAngleFromVector(glm::vec2(p0.x - p1.x, p0.y - p1.y));
@@ -89,7 +87,9 @@ int MathHelper::manhattanDistance(float pX0, float pY0, float pX1, float pY1) {
     return static_cast<int>(std::floor(std::fabs(pX1 - pX0) + std::fabs(pY1 - pY0)));
 }
 
-int MathHelper::manhattanDistance(const IntPoint& p0, const IntPoint& p1) { return manhattanDistance(p0.x, p0.y, p1.x, p1.y); }
+int MathHelper::manhattanDistance(const IntPoint& p0, const IntPoint& p1) {
+    return manhattanDistance(p0.x, p0.y, p1.x, p1.y);
+}
 
 float MathHelper::manhattanDistance(const Point& p0, const Point& p1) {
     return std::fabs(p1.x - p0.x) + std::fabs(p1.y - p0.y);

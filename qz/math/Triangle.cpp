@@ -34,8 +34,8 @@ Triangle& Triangle::rotate(float pAngle) {
 std::string Triangle::ToString() const {
     auto f = [](float v) { return HelperFunctions::floatToString(v); };
     const Point v1 = vertex1(), v2 = vertex2(), v3 = vertex3();
-    return "[Triangle] { (" + f(v1.x) + ", " + f(v1.y) + ") (" + f(v2.x) + ", " + f(v2.y) + ") (" + f(v3.x) +
-           ", " + f(v3.y) + ") angle: " + f(angle) + " }";
+    return "[Triangle] { (" + f(v1.x) + ", " + f(v1.y) + ") (" + f(v2.x) + ", " + f(v2.y) + ") (" + f(v3.x) + ", " +
+           f(v3.y) + ") angle: " + f(angle) + " }";
 }
 
 }  // namespace QZ::Math

@@ -25,8 +25,7 @@ public:
 
     // A parked object (taken out from under the container), or a new one when the pool is empty.
     // None when the object on top of the pool is not a T (it stays parked).
-    template <class T>
-    std::shared_ptr<T> request() {
+    template <class T> std::shared_ptr<T> request() {
         if (_cache.Length() == 0) {
             auto made = std::make_shared<T>();
             made->setReturnFunction(_returnFunctionFor());

@@ -22,7 +22,8 @@ void CacheManager::addCache(CacheType pType, int pCacheSize, int pCacheInit, int
         return;
     }
     const std::type_index key = pType.type;
-    _caches.emplace_back(key, std::make_unique<Cache>(_cacheRoot, std::move(pType), pCacheSize, pCacheInit, pResizeStep));
+    _caches.emplace_back(key,
+                         std::make_unique<Cache>(_cacheRoot, std::move(pType), pCacheSize, pCacheInit, pResizeStep));
 }
 
 Cache* CacheManager::_find(std::type_index pType) const {

@@ -25,13 +25,11 @@ public:
 
     // Registers a pool for the type; a type already registered keeps its pool (logged).
     void addCache(CacheType pType, int pCacheSize, int pCacheInit, int pResizeStep);
-    template <class T>
-    void addCache(int pCacheSize, int pCacheInit, int pResizeStep) {
+    template <class T> void addCache(int pCacheSize, int pCacheInit, int pResizeStep) {
         addCache(CacheType::of<T>(), pCacheSize, pCacheInit, pResizeStep);
     }
 
-    template <class T>
-    std::shared_ptr<T> request() {
+    template <class T> std::shared_ptr<T> request() {
         Cache* cache = _find(typeid(T));
         if (cache == nullptr) {
             _logUnregistered(typeid(T));

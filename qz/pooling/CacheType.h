@@ -17,8 +17,7 @@ struct CacheType {
     std::string name;
     std::function<std::shared_ptr<ICacheable>()> create;
 
-    template <class T>
-    static CacheType of() {
+    template <class T> static CacheType of() {
         static_assert(std::is_base_of_v<ICacheable, T>, "pooled objects implement ICacheable");
         static_assert(std::is_default_constructible_v<T>, "pools make their objects by default construction");
         return CacheType{typeid(T), Utils::AnyRef::readableTypeName(typeid(T)),

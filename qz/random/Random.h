@@ -21,8 +21,7 @@ public:
     Random() = delete;
 
     static constexpr std::string_view _DEFAULT_SESSION = "def";
-    static constexpr std::string_view _DEFAULT_CHARS =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr std::string_view _DEFAULT_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
     // Gives a session its own seeded stream (a seed of 0 means 1); refused for "def".
     static void setSeed(std::string_view pSession, int pSeed);
@@ -41,12 +40,10 @@ public:
 
     // One element of a list, an array or a ManagedArray. An empty container logs and gives a
     // default value.
-    template <class Container>
-    static auto randomObject(const Container& pList) {
+    template <class Container> static auto randomObject(const Container& pList) {
         return randomObject(_DEFAULT_SESSION, pList);
     }
-    template <class Container>
-    static auto randomObject(std::string_view pSession, const Container& pList) {
+    template <class Container> static auto randomObject(std::string_view pSession, const Container& pList) {
         using Element = std::remove_cvref_t<decltype(*std::begin(pList))>;
         const auto count = static_cast<int>(std::distance(std::begin(pList), std::end(pList)));
         if (count == 0) {

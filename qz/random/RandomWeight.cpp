@@ -115,8 +115,8 @@ AnyRef RandomWeight::_get(std::string_view pSessionId, double pRandomValue) cons
 }
 
 void RandomWeight::_logCastFailure(const AnyRef& pPicked, const std::type_info& pWanted) {
-    engine::Log::error("[QZRandomWeight](get) Failed cast: the picked object is a " + pPicked.typeName() +
-                       ", not a " + AnyRef::readableTypeName(pWanted));
+    engine::Log::error("[QZRandomWeight](get) Failed cast: the picked object is a " + pPicked.typeName() + ", not a " +
+                       AnyRef::readableTypeName(pWanted));
 }
 
 }  // namespace QZ::Utils::Random

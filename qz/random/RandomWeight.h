@@ -53,12 +53,8 @@ public:
     AnyRef get(std::string_view pSessionId);
     AnyRef get(std::string_view pSessionId, std::string_view pSeed);
     // The same picks as a T; an object of another type is a logged failure and none.
-    template <class T>
-    std::shared_ptr<T> get(std::string_view pSessionId) {
-        return _typed<T>(get(pSessionId));
-    }
-    template <class T>
-    std::shared_ptr<T> get(std::string_view pSessionId, std::string_view pSeed) {
+    template <class T> std::shared_ptr<T> get(std::string_view pSessionId) { return _typed<T>(get(pSessionId)); }
+    template <class T> std::shared_ptr<T> get(std::string_view pSessionId, std::string_view pSeed) {
         return _typed<T>(get(pSessionId, pSeed));
     }
 
@@ -67,8 +63,7 @@ public:
     AnyRef _get(std::string_view pSessionId, double pRandomValue) const;
 
 private:
-    template <class T>
-    static std::shared_ptr<T> _typed(const AnyRef& pPicked) {
+    template <class T> static std::shared_ptr<T> _typed(const AnyRef& pPicked) {
         if (!pPicked) return nullptr;
         auto typed = pPicked.as<T>();
         if (!typed) _logCastFailure(pPicked, typeid(T));

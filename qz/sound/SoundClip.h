@@ -20,8 +20,8 @@ namespace QZ::Utils::Sound {
 class SoundClip : public QZ::Tween::TweenTarget {
 public:
     // Starts playing pClip on a new audio source carried by gO and updates once.
-    SoundClip(engine::SceneObject* gO, std::shared_ptr<AudioClipCache> pClip, float pVolume, bool pLoop,
-              float pPitch, std::string pId, std::function<float()> pVolumeDelegate);
+    SoundClip(engine::SceneObject* gO, std::shared_ptr<AudioClipCache> pClip, float pVolume, bool pLoop, float pPitch,
+              std::string pId, std::function<float()> pVolumeDelegate);
     ~SoundClip() override;
     SoundClip(const SoundClip&) = delete;
     SoundClip& operator=(const SoundClip&) = delete;

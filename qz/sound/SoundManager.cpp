@@ -150,9 +150,9 @@ std::shared_ptr<SoundClip> SoundManager::playClip(const std::string& pPath, floa
     return clip;
 }
 
-std::shared_ptr<SoundClip> SoundManager::playClipRandomPitch(const std::string& pPath, float pMinPitch,
-                                                             float pMaxPitch, float pVol, bool pStopOtherInstances,
-                                                             bool pLoop, const std::string& pId) {
+std::shared_ptr<SoundClip> SoundManager::playClipRandomPitch(const std::string& pPath, float pMinPitch, float pMaxPitch,
+                                                             float pVol, bool pStopOtherInstances, bool pLoop,
+                                                             const std::string& pId) {
     state();
     if (pMinPitch > pMaxPitch) return nullptr;
     const float pitch = Random::randomFloat(pMinPitch, pMaxPitch, Random::_DEFAULT_SESSION);

@@ -39,8 +39,8 @@ void CurveTracker::start(TweenTarget* pTarget, float pRate, float pAmp, TYPE pTy
             engine::Log::info("[SinTracker](start) Can't find property '" + name + "' on object '" + targetName + "'");
             continue;
         }
-        _properties.emplace_back(pTarget, GetterDelegate(*pTarget, property->get), SetterDelegate(*pTarget, property->set),
-                                 pAmp, pRate, pType);
+        _properties.emplace_back(pTarget, GetterDelegate(*pTarget, property->get),
+                                 SetterDelegate(*pTarget, property->set), pAmp, pRate, pType);
     }
 }
 

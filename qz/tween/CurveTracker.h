@@ -29,7 +29,7 @@ public:
         float _origin;
         float _sin = 0.0f;  // phase, radians
         float _amp;
-        float _rate;        // radians per second
+        float _rate;  // radians per second
     };
 
     CurveTracker() = default;

@@ -152,9 +152,7 @@ float Ease::CircOutIn(float t, float b, float c, float d) {
 
 // Exponential.
 
-float Ease::ExpoIn(float t, float b, float c, float d) {
-    return t == 0.0f ? b : c * pow2(10.0f * (t / d - 1.0f)) + b;
-}
+float Ease::ExpoIn(float t, float b, float c, float d) { return t == 0.0f ? b : c * pow2(10.0f * (t / d - 1.0f)) + b; }
 
 float Ease::ExpoOut(float t, float b, float c, float d) {
     return t == d ? b + c : c * (1.0f - pow2(-10.0f * t / d)) + b;

@@ -53,7 +53,7 @@ private:
     std::vector<TweenStep*> _heads;
     size_t _removedCount = 0;  // marked during a walk, not yet compacted
     bool _walking = false;
-    bool _removed = false;     // this tracker was removed from its runner during the runner's walk
+    bool _removed = false;  // this tracker was removed from its runner during the runner's walk
 };
 
 }  // namespace QZ::Tween::Utils

@@ -292,8 +292,7 @@ void SceneObjectTween::_applyColorTint() {
         case COLOR_TINT_TYPE::TEXT_LABEL:
             if (_textLabel) _textLabel->color(_color);
             break;
-        case COLOR_TINT_TYPE::NONE:
-            break;
+        case COLOR_TINT_TYPE::NONE: break;
     }
 }
 

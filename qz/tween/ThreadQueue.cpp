@@ -8,7 +8,6 @@ void ThreadQueue::queueStep(std::shared_ptr<TweenStep> pDef) {
     _head = _tweens.front().get();
 }
 
-
 void ThreadQueue::update(float dt) {
     // A callback that updates this sequence again would walk it twice in one frame.
     if (_updating || _cancelled) return;

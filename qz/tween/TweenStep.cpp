@@ -24,10 +24,8 @@ TweenStep::TweenStep(TweenTarget* pTarget, float pDuration, EaseDelegate pEase, 
                                SetterDelegate(*pTarget, published->set));
     }
     _propertyCount = static_cast<std::uint32_t>(found.size());
-    if (found.size() <= INLINE_PROPERTIES)
-        std::copy(found.begin(), found.end(), _inlineProperties.begin());
-    else
-        _moreProperties = std::move(found);
+    if (found.size() <= INLINE_PROPERTIES) std::copy(found.begin(), found.end(), _inlineProperties.begin());
+    else _moreProperties = std::move(found);
 }
 
 TweenStep& TweenStep::delay(float pDelay) {

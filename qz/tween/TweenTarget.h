@@ -93,8 +93,7 @@ public:
 // where `float volume() const` and `void volume(float)` are the two overloads. Virtual accessors
 // stay virtual, so a subclass that overrides one is animated through its override. A subclass
 // that publishes more starts from its base's table.
-template <class T>
-class PropertyTableBuilder {
+template <class T> class PropertyTableBuilder {
     static_assert(std::is_base_of_v<TweenTarget, T>, "tween targets derive from TweenTarget");
 
 public:
@@ -102,8 +101,7 @@ public:
     explicit PropertyTableBuilder(const PropertyTable& base) : _entries(base.entries()) {}
 
     // Publishes (or, for a name the base already has, replaces) one property.
-    template <float (T::*Get)() const, void (T::*Set)(float)>
-    PropertyTableBuilder& add(std::string name) {
+    template <float (T::*Get)() const, void (T::*Set)(float)> PropertyTableBuilder& add(std::string name) {
         FloatProperty entry{std::move(name),
                             [](const TweenTarget& target) { return (static_cast<const T&>(target).*Get)(); },
                             [](TweenTarget& target, float value) { (static_cast<T&>(target).*Set)(value); }};

@@ -92,8 +92,8 @@ std::shared_ptr<TweenStep> TweenUtils::easeElasticBounceIn(SceneObjectTween* pTa
         .last();
 }
 
-std::shared_ptr<TweenStep> TweenUtils::easeRockBounceIn(SceneObjectTween* pTarget, Tweener& pTweener,
-                                                        float pRockAngle, bool pDoInit, float pDelay) {
+std::shared_ptr<TweenStep> TweenUtils::easeRockBounceIn(SceneObjectTween* pTarget, Tweener& pTweener, float pRockAngle,
+                                                        bool pDoInit, float pDelay) {
     if (!hasTarget(pTarget, "easeRockBounceIn")) return nullptr;
     if (pDoInit) {
         activate(*pTarget);
@@ -106,8 +106,8 @@ std::shared_ptr<TweenStep> TweenUtils::easeRockBounceIn(SceneObjectTween* pTarge
         .last();
 }
 
-std::shared_ptr<TweenStep> TweenUtils::easeRockBounceOut(SceneObjectTween* pTarget, Tweener& pTweener,
-                                                         float pRockAngle, float pDelay) {
+std::shared_ptr<TweenStep> TweenUtils::easeRockBounceOut(SceneObjectTween* pTarget, Tweener& pTweener, float pRockAngle,
+                                                         float pDelay) {
     if (!hasTarget(pTarget, "easeRockBounceOut")) return nullptr;
     return Sequence(pTarget, pTweener, pDelay)
         .then(BOUNCE_STEP, &Ease::Out, {Prop("scale", 1.1f), Prop("rotationZ", pRockAngle)})

@@ -31,8 +31,8 @@ Utils::ObjectTracker* Tweener::findTracker(const TweenTarget* pTarget) const {
 }
 
 std::shared_ptr<TweenStep> Tweener::tween(const Info& pInfo, const std::vector<Prop>& properties) {
-    auto step = std::make_shared<TweenStep>(pInfo.target, pInfo.duration, pInfo.ease, pInfo.delay,
-                                            pInfo.postDelay, pInfo.complete, properties);
+    auto step = std::make_shared<TweenStep>(pInfo.target, pInfo.duration, pInfo.ease, pInfo.delay, pInfo.postDelay,
+                                            pInfo.complete, properties);
     Utils::ObjectTracker* tracker = findTracker(pInfo.target);
     if (tracker) {
         if (pInfo.overwrite) tracker->stopThread(pInfo.thread);

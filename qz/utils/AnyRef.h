@@ -26,8 +26,7 @@ public:
         if (!_pointer) *this = AnyRef();
     }
     // A fresh object holding a copy of the value.
-    template <class T>
-    static AnyRef box(T pValue) {
+    template <class T> static AnyRef box(T pValue) {
         return AnyRef(std::make_shared<std::decay_t<T>>(std::move(pValue)));
     }
 
@@ -46,8 +45,7 @@ public:
 
     // The object as a T when it is one (its own type or an unambiguous public base of it);
     // none when empty or of another type.
-    template <class T>
-    std::shared_ptr<T> as() const {
+    template <class T> std::shared_ptr<T> as() const {
         if (!_pointer) return nullptr;
         if (*_type == typeid(std::remove_cv_t<T>)) return std::static_pointer_cast<T>(_pointer);
         // Throwing the pointer as its own type and catching it as T* lets the language decide
@@ -56,24 +54,17 @@ public:
             _thrower(_pointer.get());
         } catch (T* asWanted) {
             return std::shared_ptr<T>(_pointer, asWanted);
-        } catch (...) {
-        }
+        } catch (...) {}
         return nullptr;
     }
 
     static std::string readableTypeName(const std::type_info& pType);
 
 private:
-    template <class T>
-    static void _throwAs(void* p) {
-        throw static_cast<T*>(p);
-    }
-    template <class T>
-    static bool _equalAs(const void* a, const void* b) {
-        if constexpr (std::equality_comparable<T>)
-            return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-        else
-            return a == b;
+    template <class T> static void _throwAs(void* p) { throw static_cast<T*>(p); }
+    template <class T> static bool _equalAs(const void* a, const void* b) {
+        if constexpr (std::equality_comparable<T>) return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+        else return a == b;
     }
 
     std::shared_ptr<void> _pointer;

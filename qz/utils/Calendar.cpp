@@ -25,7 +25,8 @@ bool isLeapYear(int pYear) { return std::chrono::year(pYear).is_leap(); }
 int daysInMonth(int pYear, int pMonth) {
     if (pMonth < 1 || pMonth > 12) return 0;
     return static_cast<int>(static_cast<unsigned>(
-        year_month_day_last{std::chrono::year(pYear) / std::chrono::month(static_cast<unsigned>(pMonth)) / last}.day()));
+        year_month_day_last{std::chrono::year(pYear) / std::chrono::month(static_cast<unsigned>(pMonth)) / last}
+            .day()));
 }
 
 int year(local_seconds pDate) { return static_cast<int>(dateOf(pDate).year()); }

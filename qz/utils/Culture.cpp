@@ -86,7 +86,8 @@ std::string shortDatePattern(const std::string& pCulture) {
     static std::map<std::string, std::string> patterns;
     if (auto it = patterns.find(pCulture); it != patterns.end()) return it->second;
     std::string pattern = "yyyy-MM-dd";
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale(pCulture)));
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale(pCulture)));
     if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
         icu::UnicodeString read;
         pattern = toUtf8(simple->toPattern(read));
@@ -167,12 +168,9 @@ std::string Culture::floatToString(float pValue) {
     std::string out;
     out.reserve(invariant.size() + 4);
     for (char c : invariant) {
-        if (c == '.')
-            out += marks.decimal;
-        else if (c == '-')
-            out += marks.minus;
-        else
-            out += c;
+        if (c == '.') out += marks.decimal;
+        else if (c == '-') out += marks.minus;
+        else out += c;
     }
     return out;
 }

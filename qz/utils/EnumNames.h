@@ -5,8 +5,8 @@
 
 namespace QZ {
 
+using engine::enumName;
 using engine::EnumNames;
 using engine::NamedEnum;
-using engine::enumName;
 
 }  // namespace QZ

@@ -24,22 +24,19 @@ public:
     static bool isIPad() { return false; }
     static bool isLowQualityDevice() { return true; }
 
-    template <NamedEnum E>
-    static std::vector<E> getEnumList() {
+    template <NamedEnum E> static std::vector<E> getEnumList() {
         std::vector<E> values;
         for (const auto& member : EnumNames<E>::members) values.push_back(member.first);
         return values;
     }
-    template <NamedEnum E>
-    static std::vector<std::string> getEnumNames() {
+    template <NamedEnum E> static std::vector<std::string> getEnumNames() {
         std::vector<std::string> names;
         for (const auto& member : EnumNames<E>::members) names.emplace_back(member.second);
         return names;
     }
     // The value with exactly this (case-sensitive) name; "" or an unknown name gives the default
     // value, the unknown name with a log line when pLog is set.
-    template <NamedEnum E>
-    static E stringToEnum(std::string_view pString, bool pLog) {
+    template <NamedEnum E> static E stringToEnum(std::string_view pString, bool pLog) {
         if (pString.empty()) return E{};
         for (const auto& [value, name] : EnumNames<E>::members)
             if (name == pString) return value;

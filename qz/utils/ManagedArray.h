@@ -13,8 +13,7 @@
 
 namespace QZ::Utils {
 
-template <class T>
-class ManagedArray {
+template <class T> class ManagedArray {
     static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no element references");
 
 public:
@@ -92,10 +91,7 @@ public:
     bool contains(const T& p) const { return indexOf(p) >= 0; }
 
     // Orders the stored elements by a less-than predicate.
-    template <class Less>
-    void Sort(Less pSorter) {
-        std::sort(_array.begin(), _array.begin() + Length(), pSorter);
-    }
+    template <class Less> void Sort(Less pSorter) { std::sort(_array.begin(), _array.begin() + Length(), pSorter); }
 
     // Empties the array, releasing the stored elements. Aggressive also gives back the slots grown
     // since construction.
@@ -124,8 +120,7 @@ private:
 
 // Pushes pObject onto pArray unless it is already there; with pIgnoreNull a null element is
 // never added.
-template <class T>
-T PushWithoutDuplicate(ManagedArray<T>& pArray, const T& pObject, bool pIgnoreNull) {
+template <class T> T PushWithoutDuplicate(ManagedArray<T>& pArray, const T& pObject, bool pIgnoreNull) {
     if (pIgnoreNull && isNullElement(pObject)) return pObject;
     return pArray.PushWithoutDuplicate(pObject);
 }

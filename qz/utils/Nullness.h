@@ -7,8 +7,7 @@
 
 namespace QZ::Utils {
 
-template <class T>
-bool isNullElement(const T& pValue) {
+template <class T> bool isNullElement(const T& pValue) {
     if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T> || requires { pValue == nullptr; }) {
         return pValue == nullptr;
     } else if constexpr (requires { pValue.has_value(); }) {

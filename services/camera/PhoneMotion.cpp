@@ -18,7 +18,8 @@ void PhoneMotion::adopt(const ArPose& pose) {
 
 glm::quat PhoneMotion::rotation() const {
     // Heading about the world's up, then tilt about the camera's own right axis.
-    return glm::angleAxis(glm::radians(_yaw), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(_pitch), glm::vec3(1, 0, 0));
+    return glm::angleAxis(glm::radians(_yaw), glm::vec3(0, 1, 0)) *
+           glm::angleAxis(glm::radians(_pitch), glm::vec3(1, 0, 0));
 }
 
 ArPose PhoneMotion::step(const ArPose& current, float dt) const {

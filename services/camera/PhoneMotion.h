@@ -7,9 +7,9 @@ namespace services {
 
 class PhoneMotion {
 public:
-    static constexpr float WALK_SPEED = 1.5f;          // units (metres) per second
+    static constexpr float WALK_SPEED = 1.5f;  // units (metres) per second
     static constexpr float DEGREES_PER_PIXEL = 0.25f;
-    static constexpr float MAX_PITCH = 85.0f;          // never quite straight up or down
+    static constexpr float MAX_PITCH = 85.0f;  // never quite straight up or down
 
     // Held directions.
     bool forward = false, back = false, left = false, right = false, down = false, up = false;

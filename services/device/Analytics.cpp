@@ -4,8 +4,6 @@
 
 namespace services {
 
-Analytics& Services::analytics() {
-    return boundOrNeutral<Analytics, NoAnalytics>("analytics; events are dropped", 0);
-}
+Analytics& Services::analytics() { return boundOrNeutral<Analytics, NoAnalytics>("analytics; events are dropped", 0); }
 
 }  // namespace services

@@ -16,7 +16,8 @@ bool isWebAddress(const std::string& url) {
     if (lower.rfind("https://", 0) == 0) hostStart = 8;
     else if (lower.rfind("http://", 0) == 0) hostStart = 7;
     else return false;
-    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#') return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#')
+        return false;
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
@@ -25,8 +26,6 @@ bool NoBrowser::openUrl(const std::string& url) {
     return false;
 }
 
-Browser& Services::browser() {
-    return boundOrNeutral<Browser, NoBrowser>("browser; no address is opened", 0);
-}
+Browser& Services::browser() { return boundOrNeutral<Browser, NoBrowser>("browser; no address is opened", 0); }
 
 }  // namespace services

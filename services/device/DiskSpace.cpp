@@ -4,8 +4,6 @@
 
 namespace services {
 
-DiskSpace& Services::diskSpace() {
-    return boundOrNeutral<DiskSpace, NoDiskSpace>("disk space; no space is free", 0);
-}
+DiskSpace& Services::diskSpace() { return boundOrNeutral<DiskSpace, NoDiskSpace>("disk space; no space is free", 0); }
 
 }  // namespace services

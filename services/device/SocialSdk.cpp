@@ -9,8 +9,6 @@ void NoSocialSdk::init(std::function<void()> onInitialized, std::function<void(b
     if (onInitialized) engine::MainThread::post(std::move(onInitialized));
 }
 
-SocialSdk& Services::social() {
-    return boundOrNeutral<SocialSdk, NoSocialSdk>("social SDK; it never initialises", 0);
-}
+SocialSdk& Services::social() { return boundOrNeutral<SocialSdk, NoSocialSdk>("social SDK; it never initialises", 0); }
 
 }  // namespace services

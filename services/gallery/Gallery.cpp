@@ -10,8 +10,6 @@ namespace services {
 
 const char* toString(GalleryPermission permission) { return engine::enumNameOr(permission, "Unknown"); }
 
-Gallery& Services::gallery() {
-    return boundOrNeutral<Gallery, NoGallery>("gallery; access is refused", 0);
-}
+Gallery& Services::gallery() { return boundOrNeutral<Gallery, NoGallery>("gallery; access is refused", 0); }
 
 }  // namespace services

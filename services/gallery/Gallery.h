@@ -18,7 +18,7 @@ enum class GalleryPermission { Denied, Granted, ShouldAsk };
 const char* toString(GalleryPermission permission);
 
 struct ImageLoadOptions {
-    int maxSize = -1;          // longest side; -1 for the image as it is, larger ones are downscaled
+    int maxSize = -1;  // longest side; -1 for the image as it is, larger ones are downscaled
     bool mipmaps = false;
     bool linearColorSpace = false;  // false: the pixels are sRGB
 };
@@ -40,11 +40,13 @@ public:
 
     // title and mimeType ("image/*") are shown by the chooser where it can; maxSize is accepted
     // for callers that pass one and does not change the answer (a path).
-    virtual void pickImage(const std::string& title, const std::string& mimeType, int maxSize, PickCallback onPicked) = 0;
+    virtual void pickImage(const std::string& title, const std::string& mimeType, int maxSize,
+                           PickCallback onPicked) = 0;
 
     // The image at path as a texture (readable on the CPU); a 2 × 2 placeholder and a log line
     // when it cannot be read.
-    virtual std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path, const ImageLoadOptions& options = {}) = 0;
+    virtual std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path,
+                                                             const ImageLoadOptions& options = {}) = 0;
 };
 
 }  // namespace services

@@ -9,7 +9,8 @@ GalleryPermission NoGallery::saveImageToGallery(const engine::Texture&, const st
     return GalleryPermission::Denied;
 }
 
-GalleryPermission NoGallery::saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album, const std::string&) {
+GalleryPermission NoGallery::saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album,
+                                                const std::string&) {
     engine::Log::error("Gallery: there is none; the video was not saved to " + album);
     return GalleryPermission::Denied;
 }

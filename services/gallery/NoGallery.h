@@ -9,7 +9,8 @@ class NoGallery : public Gallery {
 public:
     GalleryPermission requestPermission(bool) override { return GalleryPermission::Denied; }
     GalleryPermission saveImageToGallery(const engine::Texture&, const std::string& album, const std::string&) override;
-    GalleryPermission saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album, const std::string&) override;
+    GalleryPermission saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album,
+                                         const std::string&) override;
     void pickImage(const std::string&, const std::string&, int, PickCallback) override;
     std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path, const ImageLoadOptions& options) override;
 };

@@ -21,8 +21,6 @@ std::string urlForLog(const std::string& url) {
     return out;
 }
 
-HttpClient& Services::http() {
-    return boundOrNeutral<HttpClient, NoHttpClient>("HTTP client; every request fails", 0);
-}
+HttpClient& Services::http() { return boundOrNeutral<HttpClient, NoHttpClient>("HTTP client; every request fails", 0); }
 
 }  // namespace services

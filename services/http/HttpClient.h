@@ -27,7 +27,7 @@ struct HttpResponse {
     bool isNetworkError = false;
     long statusCode = 0;  // the server's status (the last one after redirects); 0 when none came
     std::string text;
-    std::string error;    // why, when isNetworkError
+    std::string error;  // why, when isNetworkError
 
     bool isHttpError() const { return statusCode >= 400; }
 };

@@ -9,11 +9,11 @@ enum class LocationStatus { Stopped, Initializing, Running, Failed };
 const char* toString(LocationStatus status);
 
 struct LocationFix {
-    double latitude = 0;            // degrees, WGS 84
-    double longitude = 0;           // degrees, WGS 84
-    double altitude = 0;            // metres above mean sea level
-    float horizontalAccuracy = 0;   // metres
-    double timestamp = 0;           // seconds since 1970-01-01 UTC
+    double latitude = 0;           // degrees, WGS 84
+    double longitude = 0;          // degrees, WGS 84
+    double altitude = 0;           // metres above mean sea level
+    float horizontalAccuracy = 0;  // metres
+    double timestamp = 0;          // seconds since 1970-01-01 UTC
 };
 
 class LocationService {

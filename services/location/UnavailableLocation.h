@@ -11,7 +11,9 @@ namespace services {
 class UnavailableLocation : public LocationService {
 public:
     static UnavailableLocation switchedOff() { return UnavailableLocation(false, ""); }
-    static UnavailableLocation misconfigured(std::string reason) { return UnavailableLocation(true, std::move(reason)); }
+    static UnavailableLocation misconfigured(std::string reason) {
+        return UnavailableLocation(true, std::move(reason));
+    }
 
     bool isEnabledByUser() const override { return _enabledByUser; }
     void start(float desiredAccuracyMetres, float updateDistanceMetres) override;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/JsonFields.h"
 #include "services/Services.h"
 #include "services/map/StreetMapService.h"
 
@@ -20,9 +20,7 @@ namespace {
 
 constexpr int FALLBACK_LEVELS = 6;  // how many zooms up a stand-in image may come from
 
-TileId ancestor(const TileId& tile, int levels) {
-    return {tile.zoom - levels, tile.x >> levels, tile.y >> levels};
-}
+TileId ancestor(const TileId& tile, int levels) { return {tile.zoom - levels, tile.x >> levels, tile.y >> levels}; }
 
 double wrapUnit(double v) { return v - std::floor(v); }
 

@@ -31,7 +31,7 @@ class StreetMap : public engine::Component {
 public:
     static constexpr float DEFAULT_TILE_WORLD_SIZE = 100.0f;
     static constexpr int DEFAULT_TILE_RADIUS = 2;
-    static constexpr size_t IMAGES_KEPT = 128;         // decoded tiles kept for going back
+    static constexpr size_t IMAGES_KEPT = 128;           // decoded tiles kept for going back
     static constexpr double RETRY_MISSING_AFTER_S = 30;  // a tile the source had no image for
 
     // Moves the map: latitude is held inside the projection, longitude wrapped, zoom 0..22.

@@ -6,7 +6,8 @@
 namespace services {
 
 std::unique_ptr<Mp4Recorder> Services::recorder(const RecorderSettings& settings) {
-    return boundOrNeutral<RecorderFactory, NoRecorderFactory>("video recorder; nothing is recorded", 0).create(settings);
+    return boundOrNeutral<RecorderFactory, NoRecorderFactory>("video recorder; nothing is recorded", 0)
+        .create(settings);
 }
 
 }  // namespace services

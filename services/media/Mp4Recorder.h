@@ -18,13 +18,13 @@ class Texture;
 namespace services {
 
 struct RecorderSettings {
-    int width = 0, height = 0;          // odd sizes are padded to even with the edge pixels
-    float frameRate = 30;               // nominal: the encoder's rate control and key-frame spacing
+    int width = 0, height = 0;  // odd sizes are padded to even with the edge pixels
+    float frameRate = 30;       // nominal: the encoder's rate control and key-frame spacing
     int sampleRate = 44100;
     int channelCount = 2;
     std::function<void(const std::string& path)> onFinished;
-    int videoBitRate = 5'909'760;       // bits per second
-    int keyFrameInterval = 3;           // seconds between key frames
+    int videoBitRate = 5'909'760;  // bits per second
+    int keyFrameInterval = 3;      // seconds between key frames
 };
 
 class Mp4Recorder {

@@ -207,7 +207,8 @@ TEST_F(Bus, EveryDispatchRaisesItsOwnEventWithItsPayload) {
     const Manifest::Data::SpriteIndex sprite("Sprites/notifications/gps", 0);
     char keys[24];
     auto key = [&keys](int i) { return &keys[i]; };
-    ConstantsEvent::eventApplicationFocus.subscribe(key(0), [&](bool f) { seen.push_back("focus " + std::to_string(f)); });
+    ConstantsEvent::eventApplicationFocus.subscribe(key(0),
+                                                    [&](bool f) { seen.push_back("focus " + std::to_string(f)); });
     ConstantsEvent::eventFlow.subscribe(key(1), [&](FLOW_EVENT f) { seen.push_back("flow " + toString(f)); });
     ConstantsEvent::eventUpdateDisplay.subscribe(key(2), [&](const std::string& k) { seen.push_back("display " + k); });
     ConstantsEvent::eventCapturePreview.subscribe(key(3), [&](const std::shared_ptr<engine::Texture>& t, bool front) {
@@ -236,10 +237,12 @@ TEST_F(Bus, EveryDispatchRaisesItsOwnEventWithItsPayload) {
     });
     ConstantsEvent::eventARTutorial.subscribe(key(19), [&] { seen.push_back("tutorial"); });
     ConstantsEvent::eventOpenExternal.subscribe(key(20), [&] { seen.push_back("open external"); });
-    ConstantsEvent::eventExternalFileLoaded.subscribe(key(21), [&](const std::string& p) { seen.push_back("loaded " + p); });
-    ConstantsEvent::eventExternalPictureLocked.subscribe(key(22), [&](const std::shared_ptr<engine::Texture>& t, float s) {
-        seen.push_back(std::string("locked ") + (t == texture ? "tex" : "?") + " " + std::to_string(int(s * 10)));
-    });
+    ConstantsEvent::eventExternalFileLoaded.subscribe(key(21),
+                                                      [&](const std::string& p) { seen.push_back("loaded " + p); });
+    ConstantsEvent::eventExternalPictureLocked.subscribe(
+        key(22), [&](const std::shared_ptr<engine::Texture>& t, float s) {
+            seen.push_back(std::string("locked ") + (t == texture ? "tex" : "?") + " " + std::to_string(int(s * 10)));
+        });
     ConstantsEvent::eventSaveExternal.subscribe(key(23), [&] { seen.push_back("save external"); });
 
     const std::vector<Wire> wires{
@@ -260,7 +263,10 @@ TEST_F(Bus, EveryDispatchRaisesItsOwnEventWithItsPayload) {
         {"reorient position", [] { ConstantsEvent::dispatchReorientPosition(); }},
         {"location", [] { ConstantsEvent::dispatchLocationUpdate(); }},
         {"gps", [] { ConstantsEvent::dispatchGPSAvailabilityUpdate(); }},
-        {"resolution 1080x1920", [] { ConstantsEvent::dispatchResolutionChange({1080, 1920}); }},
+        {"resolution 1080x1920",
+         [] {
+             ConstantsEvent::dispatchResolutionChange({1080, 1920});
+         }},
         {"orientation 3", [] { ConstantsEvent::dispatchOrientationChange(engine::DeviceOrientation::LandscapeLeft); }},
         {"tutorial", [] { ConstantsEvent::dispatchARTutorial(); }},
         {"open external", [] { ConstantsEvent::dispatchOpenExternal(); }},

@@ -13,8 +13,7 @@
 namespace {
 
 // Every member with its number, in declaration order.
-template <class E>
-std::vector<std::pair<int, std::string>> membersOf() {
+template <class E> std::vector<std::pair<int, std::string>> membersOf() {
     std::vector<std::pair<int, std::string>> out;
     for (E value : QZ::HelperFunctions::getEnumList<E>()) out.emplace_back(static_cast<int>(value), toString(value));
     return out;
@@ -25,10 +24,17 @@ using Members = std::vector<std::pair<int, std::string>>;
 }  // namespace
 
 TEST(Enumerations, ValuesAndNamesAreTheContract) {
-    EXPECT_EQ(membersOf<FLOW_EVENT>(),
-              (Members{{0, "SPLASH_PLAY"}, {1, "GAMEPLAY_LOADING_COMPLETE"}, {2, "GAMEPLAY_PAUSE"},
-                       {3, "PAUSE_RESUME_GAME"}, {4, "PAUSE_EXIT_GAME"}, {5, "GAMEPLAY_WIN"}, {6, "GAMEPLAY_LOSE"},
-                       {7, "IMAGE_PREVIEW_OPEN"}, {8, "IMAGE_PREVIEW_CLOSE"}, {9, "INTRO_OPEN"}, {10, "INTRO_CLOSE"}}));
+    EXPECT_EQ(membersOf<FLOW_EVENT>(), (Members{{0, "SPLASH_PLAY"},
+                                                {1, "GAMEPLAY_LOADING_COMPLETE"},
+                                                {2, "GAMEPLAY_PAUSE"},
+                                                {3, "PAUSE_RESUME_GAME"},
+                                                {4, "PAUSE_EXIT_GAME"},
+                                                {5, "GAMEPLAY_WIN"},
+                                                {6, "GAMEPLAY_LOSE"},
+                                                {7, "IMAGE_PREVIEW_OPEN"},
+                                                {8, "IMAGE_PREVIEW_CLOSE"},
+                                                {9, "INTRO_OPEN"},
+                                                {10, "INTRO_CLOSE"}}));
     EXPECT_EQ(membersOf<HUD_STATE>(), (Members{{0, "CAPTURE"}, {1, "CAPTURE_PREVIEW"}, {2, "VIEW"}, {3, "MAP"}}));
     EXPECT_EQ(membersOf<SWIPE>(), (Members{{0, "UP"}, {1, "DOWN"}, {2, "LEFT"}, {3, "RIGHT"}}));
     EXPECT_EQ(membersOf<TUTORIAL_TYPE>(),

@@ -53,15 +53,12 @@ TEST_F(Swipes, MovementsBeyondTheThresholdAlongTheLongerAxis) {
         std::optional<SWIPE> swipe;
     };
     const std::vector<Case> cases{
-        {{30, 25}, SWIPE::RIGHT},   // right and up, mostly right
-        {{-30, 5}, SWIPE::LEFT},
-        {{5, 40}, SWIPE::UP},       // screen y grows upwards
-        {{-10, -21}, SWIPE::DOWN},
-        {{15, 0}, std::nullopt},    // 15 px in any direction is below 20
-        {{0, -15}, std::nullopt},
-        {{-15, 15}, std::nullopt},
-        {{20, 0}, std::nullopt},    // the threshold itself is not beyond it
-        {{30, 30}, std::nullopt},   // equal movement: no axis wins
+        {{30, 25}, SWIPE::RIGHT},                            // right and up, mostly right
+        {{-30, 5}, SWIPE::LEFT},   {{5, 40}, SWIPE::UP},     // screen y grows upwards
+        {{-10, -21}, SWIPE::DOWN}, {{15, 0}, std::nullopt},  // 15 px in any direction is below 20
+        {{0, -15}, std::nullopt},  {{-15, 15}, std::nullopt},
+        {{20, 0}, std::nullopt},   // the threshold itself is not beyond it
+        {{30, 30}, std::nullopt},  // equal movement: no axis wins
         {{-25, 25}, std::nullopt},
     };
     for (const Case& c : cases) {

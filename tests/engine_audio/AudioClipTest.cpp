@@ -133,8 +133,8 @@ TEST(AudioClip, ShippedEquipSoundIsShortCleanAndAudible) {
     EXPECT_LT(clip->length(), 0.5f);
     float peak = 0;
     for (float v : clip->samples()) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.25f);   // clearly audible
-    EXPECT_LT(peak, 0.95f);   // headroom: never clipped
+    EXPECT_GT(peak, 0.25f);  // clearly audible
+    EXPECT_LT(peak, 0.95f);  // headroom: never clipped
     // Starts and ends at silence, so it does not click.
     EXPECT_LT(std::fabs(clip->samples().front()), 0.01f);
     EXPECT_LT(std::fabs(clip->samples().back()), 0.02f);

@@ -110,7 +110,10 @@ TEST_F(Loopback, PlaybackTimeFollowsTheFramesAndTheClipEndsAtTheFrameItsLengthSa
 }
 
 TEST_F(Loopback, PitchChangesSpeedAndLength) {
-    struct Case { float pitch; int lastPlayingFrame; };
+    struct Case {
+        float pitch;
+        int lastPlayingFrame;
+    };
     for (const Case c : {Case{2.0f, 14}, Case{0.5f, 59}}) {
         auto* source = newSource(halfSecondTone());
         source->pitch(c.pitch);
@@ -133,7 +136,10 @@ TEST_F(Loopback, VolumeScalesTheOutputAndStopSilencesIt) {
     const auto& out = AudioMixer::lastRendered();
     EXPECT_EQ(out[200], out[201]);
     // The mixer glides to a new gain within a frame (no zipper noise); the next frame is at it.
-    struct Case { float volume; float peak; };
+    struct Case {
+        float volume;
+        float peak;
+    };
     for (const Case c : {Case{0.25f, 0.125f}, Case{0.0f, 0.0f}, Case{-3.0f, 0.0f}, Case{1.0f, 0.5f}}) {
         source->volume(c.volume);
         runFrames(2);

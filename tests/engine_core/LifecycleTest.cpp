@@ -104,8 +104,8 @@ TEST(Lifecycle, RoutinesResumeAfterUpdateAndAtTheEndOfTheFrame) {
     EXPECT_EQ(journal, std::vector<std::string>{"routine.begin"}) << "runs until its first wait at once";
 
     runFrame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"routine.begin", "owner.update", "routine.nextFrame",
-                                                 "owner.late", "routine.endOfFrame"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"routine.begin", "owner.update", "routine.nextFrame", "owner.late",
+                                                 "routine.endOfFrame"}));
 }
 
 TEST(Lifecycle, RoutinesStopWithTheirComponent) {

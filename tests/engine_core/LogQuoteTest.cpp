@@ -16,7 +16,10 @@ TEST(LogQuote, ShortTextIsQuotedWholeAndEscapedSoItStaysOneLine) {
         {"../outside", "\"../outside\""},
         {"Café Zürich", "\"Café Zürich\""},
         {"two\nlines\r\tand \"quotes\" \\", "\"two\\nlines\\r\\tand \\\"quotes\\\" \\\\\""},
-        {std::string("nul\0bell\x07" "del\x7f", 13), "\"nul\\x00bell\\x07del\\x7f\""},
+        {std::string("nul\0bell\x07"
+                     "del\x7f",
+                     13),
+         "\"nul\\x00bell\\x07del\\x7f\""},
         {"bad \xff\xc3 utf-8 \xed\xa0\x80", "\"bad \\xff\\xc3 utf-8 \\xed\\xa0\\x80\""},
     };
     for (const Case& c : cases) EXPECT_EQ(quoteForLog(c.text), c.quoted) << c.text;
@@ -28,8 +31,14 @@ TEST(LogQuote, LongTextShowsAPrefixCutBetweenCharactersAndItsWholeLength) {
     EXPECT_EQ(quoted, "\"" + std::string(engine::LOG_QUOTE_BYTES, '7') + "\"... (5242880 bytes)");
 
     // "é" is two bytes; a cut through it would leave half a character.
-    EXPECT_EQ(quoteForLog("ab\xc3\xa9" "cd", 3), "\"ab\"... (6 bytes)");
-    EXPECT_EQ(quoteForLog("ab\xc3\xa9" "cd", 4), "\"ab\xc3\xa9\"... (6 bytes)");
+    EXPECT_EQ(quoteForLog("ab\xc3\xa9"
+                          "cd",
+                          3),
+              "\"ab\"... (6 bytes)");
+    EXPECT_EQ(quoteForLog("ab\xc3\xa9"
+                          "cd",
+                          4),
+              "\"ab\xc3\xa9\"... (6 bytes)");
     EXPECT_EQ(quoteForLog("abcd", 4), "\"abcd\"");
     // Escaping makes the quote longer, never the share of the text it shows.
     std::string escaped;

@@ -30,8 +30,7 @@ struct FieldCase {
 
 }  // namespace
 
-ENGINE_ENUM_NAMES(Light, Off, Dim,
-                  Bright, Blinding);
+ENGINE_ENUM_NAMES(Light, Off, Dim, Bright, Blinding);
 
 using namespace engine;
 
@@ -40,7 +39,8 @@ TEST(EnumNames, NamesFollowTheMembersWhateverTheirNumbers) {
         Light value;
         const char* name;
     };
-    const Case cases[] = {{Light::Off, "Off"}, {Light::Dim, "Dim"}, {Light::Bright, "Bright"}, {Light::Blinding, "Blinding"}};
+    const Case cases[] = {
+        {Light::Off, "Off"}, {Light::Dim, "Dim"}, {Light::Bright, "Bright"}, {Light::Blinding, "Blinding"}};
     for (const Case& c : cases) {
         EXPECT_EQ(enumName(c.value), c.name);
         // Handed on as a C string: the name must end right after its last letter.

@@ -4,9 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -91,7 +91,8 @@ TEST(PreferenceStore, WriterKilledDuringSavesLeavesOneWholeState) {
     ASSERT_GE(generation, 1) << "the writer never finished a save in 400 ms";
     for (int k = 0; k < KEYS; ++k) {
         ASSERT_EQ(PreferenceStore::getInt("key" + std::to_string(k)), generation) << k;
-        ASSERT_EQ(PreferenceStore::getString("text" + std::to_string(k)), std::string(2000, 'x') + std::to_string(generation));
+        ASSERT_EQ(PreferenceStore::getString("text" + std::to_string(k)),
+                  std::string(2000, 'x') + std::to_string(generation));
     }
 }
 

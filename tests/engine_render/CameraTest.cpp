@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(ClearFlags, LaterCamera,
                          ::testing::Values(LaterCameraCase{CameraClearFlags::DepthOnly, rgba(0, 255, 0)},
                                            LaterCameraCase{CameraClearFlags::Nothing, rgba(0, 0, 255)}),
                          [](const auto& info) {
-                             return std::string(info.param.flags == CameraClearFlags::DepthOnly ? "DepthOnly" : "Nothing");
+                             return std::string(info.param.flags == CameraClearFlags::DepthOnly ? "DepthOnly"
+                                                                                                : "Nothing");
                          });
 
 TEST_F(HeadlessRender, CamerasDrawInDepthOrderNotCreationOrder) {

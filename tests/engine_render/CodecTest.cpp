@@ -10,8 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
-#include "engine/storage/DurableFile.h"
 #include "engine/render/ImageResize.h"
+#include "engine/storage/DurableFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -63,9 +63,10 @@ TEST(PngRoundTrip, IsLosslessForEveryKindOfTexture) {
     auto rgb = std::make_shared<Texture>(33, 17, TextureFormat::RGB24);
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 33; ++x) rgb->setPixel32(x, y, {uint8_t(x * 7), uint8_t(y * 13), uint8_t(x ^ y), 0});
-    const std::pair<const char*, std::shared_ptr<Texture>> textures[] = {
-        {"alpha noise", noise(61, 37, false)}, {"opaque noise", noise(64, 64, true)}, {"rgb24", rgb},
-        {"one pixel", noise(1, 1, false)}};
+    const std::pair<const char*, std::shared_ptr<Texture>> textures[] = {{"alpha noise", noise(61, 37, false)},
+                                                                         {"opaque noise", noise(64, 64, true)},
+                                                                         {"rgb24", rgb},
+                                                                         {"one pixel", noise(1, 1, false)}};
     for (const auto& [name, texture] : textures) {
         for (const PngEncodeOptions& options : {PngEncodeOptions{}, PngEncodeOptions::libpngDefaults()}) {
             const auto bytes = encodePng(*texture, options);
@@ -148,10 +149,14 @@ TEST(Decode, MaximumSizeLeavesSmallerImagesAlone) {
 
 // A JPEG with an EXIF APP1 segment carrying only the orientation tag.
 std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int orientation, bool littleEndian) {
-    std::vector<uint8_t> tiff = littleEndian ? std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
-                                                                    1, 0, 0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0}
-                                             : std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
-                                                                    0, 0, 0, 1, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> tiff =
+        littleEndian
+            ? std::vector<
+                  uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation),
+                           0,   0,   0,  0, 0, 0, 0}
+            : std::vector<uint8_t>{'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                                   0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, uint8_t(orientation),
+                                   0,    0,    0, 0,  0, 0};
     std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     segment.insert(segment.end(), tiff.begin(), tiff.end());
     const size_t length = segment.size() - 2;
@@ -185,12 +190,13 @@ TEST_P(ExifOrientation, TurnsThePictureUpright) {
 INSTANTIATE_TEST_SUITE_P(
     Tags, ExifOrientation,
     ::testing::Values(OrientationCase{1, true, 32, 16, {4, 8}, {28, 8}},
-                      OrientationCase{2, false, 32, 16, {28, 8}, {4, 8}},     // mirrored
-                      OrientationCase{3, true, 32, 16, {28, 8}, {4, 8}},      // upside down
-                      OrientationCase{6, false, 16, 32, {8, 28}, {8, 4}},     // turned a quarter clockwise
-                      OrientationCase{8, true, 16, 32, {8, 4}, {8, 28}}),    // a quarter the other way
+                      OrientationCase{2, false, 32, 16, {28, 8}, {4, 8}},  // mirrored
+                      OrientationCase{3, true, 32, 16, {28, 8}, {4, 8}},   // upside down
+                      OrientationCase{6, false, 16, 32, {8, 28}, {8, 4}},  // turned a quarter clockwise
+                      OrientationCase{8, true, 16, 32, {8, 4}, {8, 28}}),  // a quarter the other way
     [](const auto& info) {
-        return "Orientation" + std::to_string(info.param.orientation) + (info.param.littleEndian ? "Intel" : "Motorola");
+        return "Orientation" + std::to_string(info.param.orientation) +
+               (info.param.littleEndian ? "Intel" : "Motorola");
     });
 
 // PNG with its IHDR size replaced (CRC fixed, so only the size lies).
@@ -238,7 +244,8 @@ TEST_P(BadImages, FailWithAReasonAndNoTexture) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadImages,
     ::testing::Values(
-        BadCase{"SharedMediaTruncatedJpeg", [] { return fileBytes(MEDIA + "/truncated.jpg"); }, "Premature end of JPEG file"},
+        BadCase{"SharedMediaTruncatedJpeg", [] { return fileBytes(MEDIA + "/truncated.jpg"); },
+                "Premature end of JPEG file"},
         BadCase{"JpegCutInHalf",
                 [] {
                     auto b = encodeJpeg(*noise(64, 64, true), 90);
@@ -246,8 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return b;
                 },
                 "corrupt JPEG data"},
-        BadCase{"JpegHeaderOnly", [] { return std::vector<uint8_t>{0xFF, 0xD8, 0xFF}; }, "corrupt JPEG header"},
-        BadCase{"JpegClaimingMoreThanItHolds", [] { return jpegClaiming(4000, 3000); }, "claims 4000 x 3000 pixels but holds only"},
+        BadCase{"JpegHeaderOnly",
+                [] {
+                    return std::vector<uint8_t>{0xFF, 0xD8, 0xFF};
+                },
+                "corrupt JPEG header"},
+        BadCase{"JpegClaimingMoreThanItHolds", [] { return jpegClaiming(4000, 3000); },
+                "claims 4000 x 3000 pixels but holds only"},
         BadCase{"PngCutShort",
                 [] {
                     auto b = encodePng(*noise(64, 64, false));
@@ -263,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "corrupt PNG data"},
         BadCase{"PngOverThePixelBudget", [] { return pngClaiming(100000, 100000); }, "over the budget of 40000000"},
-        BadCase{"PngClaimingMoreThanItHolds", [] { return pngClaiming(6000, 6000); }, "claims 6000 x 6000 pixels but holds only"},
+        BadCase{"PngClaimingMoreThanItHolds", [] { return pngClaiming(6000, 6000); },
+                "claims 6000 x 6000 pixels but holds only"},
         BadCase{"SmallBudget", [] { return encodePng(*noise(100, 100, true)); }, "over the budget of 5000",
                 DecodeOptions{.maxSize = 0, .pixelBudget = 5000}},
         BadCase{"Empty", [] { return std::vector<uint8_t>{}; }, "no data"},
@@ -274,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImageFiles, SharedMediaTruncatedJpegLogsItsPath) {
     auto log = CaptureLogSink::attach();
     EXPECT_EQ(loadImageFile(MEDIA + "/truncated.jpg"), nullptr);
-    EXPECT_TRUE(log->contains("Cannot load image " + MEDIA + "/truncated.jpg: corrupt JPEG header: Premature end of JPEG file"))
+    EXPECT_TRUE(
+        log->contains("Cannot load image " + MEDIA + "/truncated.jpg: corrupt JPEG header: Premature end of JPEG file"))
         << allLines(*log);
     EXPECT_EQ(log->lines().size(), 1u);
 }

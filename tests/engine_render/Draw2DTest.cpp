@@ -66,8 +66,7 @@ TEST_P(Batching, SwitchesTexturesOnlyWhenTheyChange) {
     EXPECT_EQ(Draw2D::drawCallsLastFrame(), GetParam().drawCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widgets, Batching,
-                         ::testing::Values(BatchCase{60, 1}, BatchCase{10, 6}, BatchCase{1, 60}),
+INSTANTIATE_TEST_SUITE_P(Widgets, Batching, ::testing::Values(BatchCase{60, 1}, BatchCase{10, 6}, BatchCase{1, 60}),
                          [](const auto& info) { return "RunsOf" + std::to_string(info.param.runLength); });
 
 TEST_F(HeadlessRender, DrawingIntoATargetAndOutsideAPass) {

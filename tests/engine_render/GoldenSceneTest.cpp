@@ -28,7 +28,8 @@ TEST_F(HeadlessRender, GoldenTexturedQuadInPerspective) {
 
     // Texels land where the camera projects their place on the quad: no flip, no stretch.
     const Camera& camera = *cameraObject->getComponent<Camera>();
-    for (glm::vec2 uv : {glm::vec2(0.19f, 0.19f), glm::vec2(0.81f, 0.31f), glm::vec2(0.3f, 0.8f), glm::vec2(0.7f, 0.7f)}) {
+    for (glm::vec2 uv :
+         {glm::vec2(0.19f, 0.19f), glm::vec2(0.81f, 0.31f), glm::vec2(0.3f, 0.8f), glm::vec2(0.7f, 0.7f)}) {
         const glm::vec3 world = quad->transform().transformPoint({uv.x - 0.5f, uv.y - 0.5f, 0});
         const glm::ivec2 at = pixelOf(camera, world);
         const Color32 expected = picture->getPixel32(static_cast<int>(uv.x * 128), static_cast<int>(uv.y * 128));
@@ -42,11 +43,14 @@ TEST_F(HeadlessRender, GoldenAlphaBlendingOrder) {
     auto* cameraObject = makeCamera("Main Camera", {0, 0, -3}, {1, 1, 1, 1});
     // Made nearest first, so only sorting gets the blending right.
     makeMesh("Red", MeshKind::Quad, {-0.3f, 0, 0}, {1, 0, 0, 0.5f}, MaterialKind::Transparent)
-        ->transform().localScale({1.2f, 1.2f, 1});
+        ->transform()
+        .localScale({1.2f, 1.2f, 1});
     makeMesh("Green", MeshKind::Quad, {0, 0, 1}, {0, 1, 0, 0.5f}, MaterialKind::Transparent)
-        ->transform().localScale({1.2f, 1.2f, 1});
+        ->transform()
+        .localScale({1.2f, 1.2f, 1});
     makeMesh("Blue", MeshKind::Quad, {0.3f, 0, 2}, {0, 0, 1, 0.5f}, MaterialKind::Transparent)
-        ->transform().localScale({1.2f, 1.2f, 1});
+        ->transform()
+        .localScale({1.2f, 1.2f, 1});
     // An opaque square between green and blue hides blue where it stands.
     makeMesh("Yellow", MeshKind::Quad, {0, -0.5f, 1.5f}, {1, 1, 0, 1})->transform().localScale({0.4f, 0.4f, 1});
     testing_support::runFrame();

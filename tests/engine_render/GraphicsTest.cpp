@@ -79,8 +79,8 @@ TEST_F(HeadlessRender, ReadPixelsPlacesTheRectangleAtTheOffset) {
     Texture into(8, 8, TextureFormat::RGB24);
     into.fill({9, 9, 9, 255});
     ASSERT_TRUE(Graphics::readPixels(into, 6, 6, 4, 4, 3, 2));
-    EXPECT_EQ(into.getPixel32(2, 2), rgba(9, 9, 9));  // outside the copied block
-    EXPECT_EQ(into.getPixel32(3, 2), rgba(255, 0, 0));  // source (6, 6): the red quadrant
+    EXPECT_EQ(into.getPixel32(2, 2), rgba(9, 9, 9));        // outside the copied block
+    EXPECT_EQ(into.getPixel32(3, 2), rgba(255, 0, 0));      // source (6, 6): the red quadrant
     EXPECT_EQ(into.getPixel32(6, 5), rgba(255, 255, 255));  // source (9, 9): the white one
     EXPECT_EQ(into.getPixel32(7, 7), rgba(9, 9, 9));
     EXPECT_TRUE(into.gpuDirty());

@@ -44,14 +44,14 @@ TEST_P(MeshCoverage, DrawsItsShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MeshCoverage,
-    ::testing::Values(CoverageCase{MeshKind::Quad, {0, 0, 0}, true}, CoverageCase{MeshKind::Quad, {0.45f, 0.45f, 0}, true},
-                      CoverageCase{MeshKind::Quad, {0.55f, 0, 0}, false},
-                      CoverageCase{MeshKind::Disc, {0, 0, 0}, true}, CoverageCase{MeshKind::Disc, {0.45f, 0, 0}, true},
-                      CoverageCase{MeshKind::Disc, {0.42f, 0.42f, 0}, false},
-                      CoverageCase{MeshKind::Ring, {0, 0, 0}, false}, CoverageCase{MeshKind::Ring, {0.2f, 0.1f, 0}, false},
-                      CoverageCase{MeshKind::Ring, {0, 0.4f, 0}, true}, CoverageCase{MeshKind::Ring, {0.42f, 0.42f, 0}, false},
-                      CoverageCase{MeshKind::Cube, {0, 0, -0.5f}, true}, CoverageCase{MeshKind::Cube, {0.45f, -0.45f, -0.5f}, true},
-                      CoverageCase{MeshKind::Cube, {0.6f, 0, -0.5f}, false}),
+    ::testing::Values(
+        CoverageCase{MeshKind::Quad, {0, 0, 0}, true}, CoverageCase{MeshKind::Quad, {0.45f, 0.45f, 0}, true},
+        CoverageCase{MeshKind::Quad, {0.55f, 0, 0}, false}, CoverageCase{MeshKind::Disc, {0, 0, 0}, true},
+        CoverageCase{MeshKind::Disc, {0.45f, 0, 0}, true}, CoverageCase{MeshKind::Disc, {0.42f, 0.42f, 0}, false},
+        CoverageCase{MeshKind::Ring, {0, 0, 0}, false}, CoverageCase{MeshKind::Ring, {0.2f, 0.1f, 0}, false},
+        CoverageCase{MeshKind::Ring, {0, 0.4f, 0}, true}, CoverageCase{MeshKind::Ring, {0.42f, 0.42f, 0}, false},
+        CoverageCase{MeshKind::Cube, {0, 0, -0.5f}, true}, CoverageCase{MeshKind::Cube, {0.45f, -0.45f, -0.5f}, true},
+        CoverageCase{MeshKind::Cube, {0.6f, 0, -0.5f}, false}),
     coverageName);
 
 // Seen from in front or from behind (camera at +Z looking back), with the uv grid whose red
@@ -111,7 +111,8 @@ TEST_F(HeadlessRender, ColoursTintTexturesAndOpaqueIgnoresAlpha) {
     makeCamera("Main Camera", {0, 0, -2}, {1, 1, 1, 1});
     auto texture = std::make_shared<Texture>(1, 1);
     texture->fill({255, 128, 255, 255});
-    MeshRenderer* tinted = makeMesh("tinted", MeshKind::Quad, {-0.5f, 0, 0}, {1, 1, 0.5f, 1}, MaterialKind::Opaque, texture);
+    MeshRenderer* tinted =
+        makeMesh("tinted", MeshKind::Quad, {-0.5f, 0, 0}, {1, 1, 0.5f, 1}, MaterialKind::Opaque, texture);
     tinted->material()->color("Tint", {0.5f, 1, 1, 1});
     makeMesh("faint but opaque", MeshKind::Quad, {0.5f, 0, 0}, {0, 0, 1, 0.2f});
     testing_support::runFrame();
@@ -221,7 +222,9 @@ TEST(MeshGeometry, FacesPointOutwardsAndUvsStayInside) {
     for (MeshKind kind : {MeshKind::Quad, MeshKind::TwoSidedQuad, MeshKind::Disc, MeshKind::Ring, MeshKind::Cube}) {
         const MeshGeometry g = buildMeshGeometry(kind, 0.3f);
         ASSERT_EQ(g.indices.size() % 3, 0u);
-        auto at = [&](uint16_t i) { return glm::vec3(g.vertices[i * 5u], g.vertices[i * 5u + 1], g.vertices[i * 5u + 2]); };
+        auto at = [&](uint16_t i) {
+            return glm::vec3(g.vertices[i * 5u], g.vertices[i * 5u + 1], g.vertices[i * 5u + 2]);
+        };
         int towardsFront = 0, towardsBack = 0;
         for (size_t t = 0; t < g.indices.size(); t += 3) {
             const glm::vec3 a = at(g.indices[t]), b = at(g.indices[t + 1]), c = at(g.indices[t + 2]);

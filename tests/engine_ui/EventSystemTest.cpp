@@ -2,6 +2,7 @@
 // resolved through onClick or the click handlers above it; and the pointer-over-UI test.
 #include <gtest/gtest.h>
 
+#include "UiBuilders.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/WidgetGroup.h"
 #include "support/Frames.h"
-#include "UiBuilders.h"
 
 using namespace engine;
 using testing_support::runFrame;
@@ -113,7 +113,8 @@ TEST_F(EventSystemTest, OnlyInteractableButtonsClick) {
 }
 
 TEST_F(EventSystemTest, APanelInFrontOfAButtonTakesTheTouch) {
-    UiRect* panel = ui_test::makeRect(&screen->sceneObject(), "popup", {{0, 0}, {1, 0}, {0, 300}, {0, 400}, {0.5f, 0.5f}});
+    UiRect* panel =
+        ui_test::makeRect(&screen->sceneObject(), "popup", {{0, 0}, {1, 0}, {0, 300}, {0, 400}, {0.5f, 0.5f}});
     panel->sceneObject().addComponent<Image>()->color({0, 0, 0, 0.5f});
     tap({540, 300}, {540, 300});
     EXPECT_TRUE(handler->operations.empty());

@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "UiBuilders.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "support/Golden.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/WidgetGroup.h"
 #include "support/Frames.h"
-#include "UiBuilders.h"
+#include "support/Golden.h"
 
 using namespace engine;
 using ui_test::Placement;
@@ -77,10 +77,12 @@ void buildScene() {
     image(root, "bottom-left", {{0, 0}, {0, 0}, {40, 40}, {160, 160}, {0, 0}}, {1, 1, 1, 1}, badge);
     Image* sliced = image(root, "bottom-right", {{1, 0}, {1, 0}, {-40, 40}, {420, 160}, {1, 0}}, {1, 1, 1, 1}, badge);
     sliced->type(Image::Type::Sliced);
-    Image* turned = image(root, "turned", {{1, 1}, {1, 1}, {-140, -340}, {160, 90}, {0.5f, 0.5f}}, {0.3f, 0.9f, 0.4f, 1});
+    Image* turned =
+        image(root, "turned", {{1, 1}, {1, 1}, {-140, -340}, {160, 90}, {0.5f, 0.5f}}, {0.3f, 0.9f, 0.4f, 1});
     turned->transform().localEulerAngles({0, 0, 30});
     // A half-filled progress bar and a faded group in the middle.
-    Image* fill = image(root, "progress", {{0.1f, 0.5f}, {0.9f, 0.5f}, {0, -200}, {0, 40}, {0.5f, 0.5f}}, {1, 0.8f, 0.2f, 1});
+    Image* fill =
+        image(root, "progress", {{0.1f, 0.5f}, {0.9f, 0.5f}, {0, -200}, {0, 40}, {0.5f, 0.5f}}, {1, 0.8f, 0.2f, 1});
     fill->type(Image::Type::Filled);
     fill->fillAmount(0.6f);
     UiRect* faded = ui_test::makeRect(root, "faded", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {600, 300}, {0.5f, 0.5f}});
@@ -106,7 +108,8 @@ std::shared_ptr<Texture> renderAt(int width, int height) {
 
 // Every channel within 8 on all but 0.2 % of the pixels, within 1 on average.
 void compareWithGolden(const engine::Texture& actual, const std::string& name) {
-    EXPECT_TRUE(testing_support::matchesGolden(actual, "tests/engine_ui/golden", name.substr(0, name.size() - 4), {1.0, 8, 0.002}));
+    EXPECT_TRUE(testing_support::matchesGolden(actual, "tests/engine_ui/golden", name.substr(0, name.size() - 4),
+                                               {1.0, 8, 0.002}));
 }
 
 }  // namespace

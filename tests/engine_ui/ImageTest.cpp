@@ -1,12 +1,12 @@
 // Image and raw-image quads: fills, nine-slicing, native size, aspect, widget-group alpha.
 #include <gtest/gtest.h>
 
+#include "UiBuilders.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/WidgetGroup.h"
-#include "UiBuilders.h"
 
 using namespace engine;
 

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
+#include "UiBuilders.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/HorizontalLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "support/Frames.h"
-#include "UiBuilders.h"
 
 using namespace engine;
 using ui_test::Placement;
@@ -34,16 +34,17 @@ TEST(CanvasTest, ScaleFactorFollowsTheScreenAgainstTheReferenceResolution) {
         {1080, 1920, 0, 1},
         {540, 960, 0, 0.5f},
         {540, 960, 1, 0.5f},
-        {1920, 1080, 0, 1920.0f / 1080},   // landscape, matching the width
-        {1920, 1080, 1, 1080.0f / 1920},   // landscape, matching the height
-        {1920, 1080, 0.5f, 1},             // halfway in log space: sqrt(16/9 * 9/16)
+        {1920, 1080, 0, 1920.0f / 1080},  // landscape, matching the width
+        {1920, 1080, 1, 1080.0f / 1920},  // landscape, matching the height
+        {1920, 1080, 0.5f, 1},            // halfway in log space: sqrt(16/9 * 9/16)
         {720, 1920, 0.5f, std::sqrt(720.0f / 1080)},
     };
     Canvas* canvas = ui_test::makeCanvas();
     for (const Case& c : cases) {
         Screen::size(c.width, c.height);
         canvas->matchWidthOrHeight(c.match);
-        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+        const std::string what =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
         EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-4f) << what;
         EXPECT_NEAR(canvas->size().x * canvas->scaleFactor(), c.width, 1e-2f) << what;
         EXPECT_NEAR(canvas->uiRect()->size().y * canvas->scaleFactor(), c.height, 1e-2f) << what;
@@ -62,7 +63,9 @@ TEST(UiRectTest, AnchorsPlaceRectanglesInTheirParent) {
         Rect expected;  // in the canvas's space: origin at its centre
     } cases[] = {
         {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0.5f, 0.5f}}, {-50, -25, 100, 50}},
-        {"offset from the centre", {{0.5f, 0.5f}, {0.5f, 0.5f}, {30, -40}, {100, 50}, {0.5f, 0.5f}}, {-20, -65, 100, 50}},
+        {"offset from the centre",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {30, -40}, {100, 50}, {0.5f, 0.5f}},
+         {-20, -65, 100, 50}},
         {"stretched with margins", {{0, 0}, {1, 1}, {0, 0}, {-20, -40}, {0.5f, 0.5f}}, {-530, -940, 1060, 1880}},
         {"top-left corner", {{0, 1}, {0, 1}, {10, -20}, {200, 100}, {0, 1}}, {-530, 840, 200, 100}},
         {"bottom bar", {{0, 0}, {1, 0}, {0, 30}, {0, 120}, {0.5f, 0}}, {-540, -930, 1080, 120}},
@@ -147,7 +150,8 @@ TEST(UiRectTest, SettingTheSizeWithCurrentAnchorsAccountsForTheStretch) {
 TEST(AspectRatioFitterTest, ModesSizeTheRectangleAgainstItselfOrItsParent) {
     Screen::size(1080, 1920);
     Canvas* canvas = ui_test::makeCanvas();
-    UiRect* parent = ui_test::makeRect(canvas, "frame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 500}, {0.5f, 0.5f}});
+    UiRect* parent =
+        ui_test::makeRect(canvas, "frame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 500}, {0.5f, 0.5f}});
     using Mode = AspectRatioFitter::AspectMode;
     struct Case {
         const char* what;
@@ -165,7 +169,8 @@ TEST(AspectRatioFitterTest, ModesSizeTheRectangleAgainstItselfOrItsParent) {
         {"envelop with a wide strip", Mode::EnvelopeParent, 4, {10, 10}, {-1000, -250, 2000, 500}},
     };
     for (const Case& c : cases) {
-        UiRect* r = ui_test::makeRect(&parent->sceneObject(), c.what, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.startSize, {0.5f, 0.5f}});
+        UiRect* r = ui_test::makeRect(&parent->sceneObject(), c.what,
+                                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.startSize, {0.5f, 0.5f}});
         auto* fitter = r->sceneObject().addComponent<AspectRatioFitter>();
         fitter->aspectRatio(c.ratio);
         fitter->aspectMode(c.mode);
@@ -199,7 +204,8 @@ TEST(HorizontalLayoutTest, PlacesActiveChildrenInARowByAlignment) {
     const float widths[] = {100, 50, 150};
     std::vector<UiRect*> items;
     for (float w : widths)
-        items.push_back(ui_test::makeRect(&row->sceneObject(), "item", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {w, 40}, {0.5f, 0.5f}}));
+        items.push_back(ui_test::makeRect(&row->sceneObject(), "item",
+                                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {w, 40}, {0.5f, 0.5f}}));
     SceneObject* hidden = SceneObject::create("hidden", &row->sceneObject());
     hidden->addComponent<UiRect>();
     hidden->setActive(false);

@@ -1,13 +1,13 @@
 // The raycaster: what lies under a screen point, front to back, and what is left out.
 #include <gtest/gtest.h>
 
+#include "UiBuilders.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRaycaster.h"
 #include "engine/ui/WidgetGroup.h"
-#include "UiBuilders.h"
 
 using namespace engine;
 using ui_test::Placement;
@@ -38,7 +38,7 @@ TEST_F(RaycasterTest, ListsTargetsFrontToBackAcrossNestingAndCanvases) {
     front->sortingOrder(5);
     SceneObject* root = &back->sceneObject();
     Image* panel = imageAt(root, "panel", {540, 960}, {800, 800});
-    imageAt(&panel->sceneObject(), "icon", {400, 400}, {100, 100});     // centred in the panel
+    imageAt(&panel->sceneObject(), "icon", {400, 400}, {100, 100});  // centred in the panel
     imageAt(root, "sibling after panel", {540, 960}, {200, 200});
     imageAt(root, "elsewhere", {100, 100}, {50, 50});
     imageAt(&front->sceneObject(), "toast", {540, 960}, {300, 50});
@@ -66,7 +66,9 @@ TEST_F(RaycasterTest, OnlyActiveEnabledRaycastTargetsOutsideBlockingGroupsAreHit
     Image* invisible = imageAt(root, "invisible hit area", at, size);
     invisible->color({1, 1, 1, 0});
     ui_test::makeRect(root, "rect without graphic", {{0, 0}, {0, 0}, at, size, {0.5f, 0.5f}});
-    auto* label = ui_test::makeRect(root, "label", {{0, 0}, {0, 0}, at, size, {0.5f, 0.5f}})->sceneObject().addComponent<TextLabel>();
+    auto* label = ui_test::makeRect(root, "label", {{0, 0}, {0, 0}, at, size, {0.5f, 0.5f}})
+                      ->sceneObject()
+                      .addComponent<TextLabel>();
     label->text("hello");
     ui_test::makeRect(root, "raw", {{0, 0}, {0, 0}, at, size, {0.5f, 0.5f}})->sceneObject().addComponent<RawImage>();
 

@@ -1,10 +1,10 @@
 // Text labels: measuring (preferred width and height), wrapping, alignment and glyph quads.
 #include <gtest/gtest.h>
 
+#include "UiBuilders.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TextLabel.h"
-#include "UiBuilders.h"
 
 using namespace engine;
 
@@ -46,7 +46,10 @@ TEST_F(TextLabelTest, PreferredWidthMeasuresTheLongestLineAtAnyScreenSize) {
     // UTF-8: one glyph for "é", and a broken byte is one replacement glyph, not a crash.
     EXPECT_GT(label("Café")->preferredWidth(), label("Caf")->preferredWidth());
     EXPECT_EQ(mesh(*label("Café")).quads.size(), 4u);
-    EXPECT_EQ(mesh(*label("a\xff" "b")).quads.size(), 3u);
+    EXPECT_EQ(mesh(*label("a\xff"
+                          "b"))
+                  .quads.size(),
+              3u);
 
     const float portrait = label("Place, 12 May 2021")->preferredWidth();
     Screen::size(1920, 1080);
@@ -61,7 +64,8 @@ TEST_F(TextLabelTest, LongTextWrapsAtWordsWithinTheRectangleWidth) {
     const float lineStep = twoLines->preferredHeight() - single->preferredHeight();
     EXPECT_GT(lineStep, 40) << "DejaVu's line height is more than its size";
     EXPECT_NEAR(narrow->preferredHeight() - single->preferredHeight(), 2 * lineStep, 1e-3f);
-    EXPECT_NEAR(narrow->preferredWidth(), label("one two three")->preferredWidth(), 1e-3f) << "preferred width is unwrapped";
+    EXPECT_NEAR(narrow->preferredWidth(), label("one two three")->preferredWidth(), 1e-3f)
+        << "preferred width is unwrapped";
 
     narrow->wrap(false);
     EXPECT_NEAR(narrow->preferredHeight(), single->preferredHeight(), 1e-3f);

@@ -16,7 +16,8 @@ struct Placement {
     glm::vec2 pivot{0.5f};
 };
 
-inline engine::Canvas* makeCanvas(glm::vec2 reference = {1080, 1920}, float match = 0, const std::string& name = "Canvas") {
+inline engine::Canvas* makeCanvas(glm::vec2 reference = {1080, 1920}, float match = 0,
+                                  const std::string& name = "Canvas") {
     auto* object = engine::SceneObject::create(name);
     auto* canvas = object->addComponent<engine::Canvas>();
     canvas->referenceResolution(reference);

@@ -26,7 +26,8 @@ protected:
 TEST_F(CommandLine, HelpListsTheFlags) {
     Outcome r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* flag : {"--data-dir", "--headless", "--frames"}) EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+    for (const char* flag : {"--data-dir", "--headless", "--frames"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
 TEST_F(CommandLine, UnknownFlagOrMissingArgumentIsRefused) {
@@ -83,22 +84,28 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
         {{"--location", "fixed:91,0"}, "--location 'fixed:91,0': the latitude is beyond the poles (-90 to 90)"},
         {{"--location", "fixed:0,181"}, "--location 'fixed:0,181': the longitude is outside -180 to 180"},
         {{"--location", "gpsd:localhost:http"}, "--location 'gpsd:localhost:http': the gpsd port is not a port number"},
-        {{"--location", "nmea:/no/such/walk.nmea"}, "--location nmea:FILE names /no/such/walk.nmea, which does not exist"},
+        {{"--location", "nmea:/no/such/walk.nmea"},
+         "--location nmea:FILE names /no/such/walk.nmea, which does not exist"},
         {{"--tiles", "bogus"}, "--tiles 'bogus' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none"},
         {{"--tiles", "dir:/no/such/tiles"}, "--tiles dir:DIR names /no/such/tiles, which is not a folder"},
-        {{"--tiles", "url:https://t.example/tile.png?key=sk.secret"}, "--tiles url:TEMPLATE wants an http or https address with {z}, {x} and {y} in it, not 'https://t.example/tile.png'"},
+        {{"--tiles", "url:https://t.example/tile.png?key=sk.secret"},
+         "--tiles url:TEMPLATE wants an http or https address with {z}, {x} and {y} in it, not "
+         "'https://t.example/tile.png'"},
         {{"--pick", "/no/such/picture.png"}, "--pick names /no/such/picture.png, which does not exist"},
         {{"--camera", "test:1x1"}, "--camera 'test:1x1' is not a test size like test:640x480"},
         {{"--front-camera", "/no/such/clip.mp4"}, "--front-camera names /no/such/clip.mp4, which does not exist"},
         {{"--screen", "16x"}, "--screen wants WIDTHxHEIGHT in pixels (like 1080x1920), not '16x'"},
-        {{"--privacy-url", "ftp://ormaline.app"}, "--privacy-url wants an http or https address, not 'ftp://ormaline.app'"},
+        {{"--privacy-url", "ftp://ormaline.app"},
+         "--privacy-url wants an http or https address, not 'ftp://ormaline.app'"},
         {{"--geocoding-endpoint", "places/"}, "--geocoding-endpoint wants an http or https address"},
         {{"--album", "../Pictures"}, "--album wants a plain folder name"},
         {{"--deny", " "}, "--deny wants permission names like RECORD_AUDIO, not ' '"},
         {{"--rotate-at-frame", "0"}, "--rotate-at-frame wants a whole number from 1 up, not '0'"},
         {{"--resources", "/no/such/resources"}, "--resources names /no/such/resources, which is not a folder"},
-        {{"--log-file", "/no/such/folder/log.txt"}, "--log-file names /no/such/folder/log.txt, whose folder does not exist"},
-        {{"--geocoding-token-file", "/no/such/token"}, "--geocoding-token-file names /no/such/token, which does not exist"},
+        {{"--log-file", "/no/such/folder/log.txt"},
+         "--log-file names /no/such/folder/log.txt, whose folder does not exist"},
+        {{"--geocoding-token-file", "/no/such/token"},
+         "--geocoding-token-file names /no/such/token, which does not exist"},
         {{"--frames", "2", "stray"}, "The following argument was not expected: stray (see --help)"},
     };
     for (const Case& c : cases) {
@@ -117,27 +124,31 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
 TEST_F(CommandLine, AScreenLargerThanTheGpuCanDrawIsRefusedBeforeTheFirstFrame) {
     const Outcome r = run({"--headless", "--screen", "16385x16385", "--data-dir", dir.file("data")});
     EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("ormaline: --screen 16385x16385 is larger than this GPU can draw: at most "), std::string::npos)
+    EXPECT_NE(r.output.find("ormaline: --screen 16385x16385 is larger than this GPU can draw: at most "),
+              std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("Scene"), std::string::npos) << "no scene was loaded";
 }
 
 TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
     const std::string shot = dir.file("shot.png");
-    Outcome fromEnv = host_test::run({"--headless", "--data-dir", dir.file("data")},
-                                     {{"ORMALINE_SCREEN", "48x64"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out1.txt"));
+    Outcome fromEnv =
+        host_test::run({"--headless", "--data-dir", dir.file("data")},
+                       {{"ORMALINE_SCREEN", "48x64"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out1.txt"));
     ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.output;
     ASSERT_NE(engine::loadImageFile(shot), nullptr);
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 48);
 
-    Outcome flagWins = host_test::run({"--headless", "--screen", "32x40", "--data-dir", dir.file("data")},
-                                      {{"ORMALINE_SCREEN", "nonsense"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out2.txt"));
+    Outcome flagWins =
+        host_test::run({"--headless", "--screen", "32x40", "--data-dir", dir.file("data")},
+                       {{"ORMALINE_SCREEN", "nonsense"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out2.txt"));
     ASSERT_EQ(flagWins.exitCode, 0) << flagWins.output;
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 32);
 
     // A repeatable flag's variable holds its values comma-separated: three turns end in landscape.
-    Outcome repeated = host_test::run({"--headless", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
-                                      {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
+    Outcome repeated =
+        host_test::run({"--headless", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
+                       {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
     ASSERT_EQ(repeated.exitCode, 0) << repeated.output;
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 64);
 
@@ -149,8 +160,9 @@ TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
 
     Outcome badSwitch = host_test::run({"--frames", "1"}, {{"ORMALINE_HEADLESS", "maybe"}}, dir.file("out5.txt"));
     EXPECT_EQ(badSwitch.exitCode, 2);
-    EXPECT_NE(badSwitch.output.find("ORMALINE_HEADLESS is a switch: 1 or 0 (or true/false, yes/no, on/off), not 'maybe'"),
-              std::string::npos)
+    EXPECT_NE(
+        badSwitch.output.find("ORMALINE_HEADLESS is a switch: 1 or 0 (or true/false, yes/no, on/off), not 'maybe'"),
+        std::string::npos)
         << badSwitch.output;
 }
 
@@ -166,9 +178,11 @@ TEST_F(CommandLine, TheTokenComesFromOnePlaceAndIsNeverShown) {
     EXPECT_FALSE(logged.empty());
     EXPECT_EQ(logged.find("very-secret"), std::string::npos);
 
-    const Outcome both = run({"--headless", "--geocoding-token", "pk.other-secret", "--geocoding-token-file", dir.file("token")});
+    const Outcome both =
+        run({"--headless", "--geocoding-token", "pk.other-secret", "--geocoding-token-file", dir.file("token")});
     EXPECT_EQ(both.exitCode, 2);
-    EXPECT_NE(both.output.find("--geocoding-token and --geocoding-token-file both give the token; give one"), std::string::npos)
+    EXPECT_NE(both.output.find("--geocoding-token and --geocoding-token-file both give the token; give one"),
+              std::string::npos)
         << both.output;
     EXPECT_EQ(both.output.find("secret"), std::string::npos);
 
@@ -178,8 +192,8 @@ TEST_F(CommandLine, TheTokenComesFromOnePlaceAndIsNeverShown) {
 }
 
 TEST_F(CommandLine, TheHostBindsEveryServiceBeforeTheFirstFrame) {
-    const Outcome r = run({"--headless", "--scene", "2", "--frames", "5", "--screen", "90x160", "--location", "fixed:52.1,4.3",
-                           "--data-dir", dir.file("data")});
+    const Outcome r = run({"--headless", "--scene", "2", "--frames", "5", "--screen", "90x160", "--location",
+                           "fixed:52.1,4.3", "--data-dir", dir.file("data")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("nothing is bound"), std::string::npos) << r.output;
 }

@@ -28,7 +28,6 @@ struct Road {
 
 void PrintTo(const Road& c, std::ostream* os) { *os << c.name; }
 
-
 class HudRoad : public ::testing::TestWithParam<Road> {};
 
 TEST_P(HudRoad, PlaysThrough) {
@@ -36,22 +35,23 @@ TEST_P(HudRoad, PlaysThrough) {
     if (GetParam().needsPreview && !screenBuilt("ScreenImagePreview"))
         GTEST_SKIP() << "the photo preview's template is not in resources/Screens yet";
     testing_support::TempDir dir;
-    const auto r = host_test::run(
-        {"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file, "--data-dir",
-         dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", GetParam().screen,
-         "--free-mb", "4000"},
-        NO_DISPLAY, dir.file("output.txt"));
+    const auto r = host_test::run({"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file,
+                                   "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out",
+                                   dir.file("out"), "--screen", GetParam().screen, "--free-mb", "4000"},
+                                  NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, HudRoad,
-                         ::testing::Values(Road{"OnePhotoFromShutterToRestore", "tests/host_e2e/scenarios/photo_road.json", false},
-                                           Road{"APhotoFartherThan20MetresIsLeftOut", "tests/host_e2e/scenarios/photo_far_after_moving.json", false},
-                                           Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
-                                           Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
-                                           // The README's demo, at the size it was written for.
-                                           Road{"TheDemo", "demo/demo.json", true, "1080x1920"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, HudRoad,
+    ::testing::Values(
+        Road{"OnePhotoFromShutterToRestore", "tests/host_e2e/scenarios/photo_road.json", false},
+        Road{"APhotoFartherThan20MetresIsLeftOut", "tests/host_e2e/scenarios/photo_far_after_moving.json", false},
+        Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
+        Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
+        // The README's demo, at the size it was written for.
+        Road{"TheDemo", "demo/demo.json", true, "1080x1920"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -85,7 +85,8 @@ TEST(HudPreview, AnImportedPictureIsReDatedByItsDayWheel) {
         {"drag": {"from": [480, 200], "to": [60, 200], "seconds": 0.3}},
         {"until": {"active": "ExternalSelectButton"}, "timeout": 5},
         {"wait": 1.5}, {"tap": [270, 600]}, {"wait": 0.8},
-        {"pick": ")") + ORMALINE_TEST_DATA + R"(/coffee.png"},
+        {"pick": ")") + ORMALINE_TEST_DATA +
+                            R"(/coffee.png"},
         {"tap": "@onExternalButtonPushed"},
         {"until": {"active": "ExternalUploadButtons"}, "timeout": 5},
         {"tap": "ButtonUploadTwo"},
@@ -95,17 +96,21 @@ TEST(HudPreview, AnImportedPictureIsReDatedByItsDayWheel) {
         {"tap": [270, 480]}, {"wait": 0.8}, {"tap": [270, 480]}, {"wait": 0.5}, {"tap": [270, 480]},
         {"until": {"screen": "Screens/ScreenImagePreview"}, "timeout": 5},
         {"wait": 1}, {"tap": [270, 200]}, {"wait": 0.6},
-        {"drag": {"from": "DayCollider", "by": [0, )" + std::string(back ? "50" : "-50") + R"(], "seconds": 0.4}},
+        {"drag": {"from": "DayCollider", "by": [0, )" +
+                            std::string(back ? "50" : "-50") + R"(], "seconds": 0.4}},
         {"wait": 0.5},
-        {"expect": {"record": {"index": 0, "date": ")" + date + R"("}}},
+        {"expect": {"record": {"index": 0, "date": ")" +
+                            date + R"("}}},
         {"tap": "@onQuitButton"},
         {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 5},
         {"restart": true},
         {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 30},
-        {"expect": {"record": {"index": 0, "date": ")" + date + R"("}}}]})");
-    const auto r = host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
-                                   "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-                                  NO_DISPLAY, dir.file("output.txt"));
+        {"expect": {"record": {"index": 0, "date": ")" +
+                            date + R"("}}}]})");
+    const auto r =
+        host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"), "--gallery-dir",
+                        dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
+                       NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

@@ -21,9 +21,9 @@ protected:
     testing_support::TempDir dir;
     // A small screen keeps the runs quick, unless the case gives its own size.
     host_test::Outcome play(const std::string& file, std::vector<std::string> extra = {}, bool smallScreen = true) {
-        std::vector<std::string> args = {"--headless", "--scenario",    file,
-                                         "--data-dir", dir.file("data"), "--gallery-dir",
-                                         dir.file("gallery"), "--out",  dir.file("out")};
+        std::vector<std::string> args = {"--headless",        "--scenario",     file,
+                                         "--data-dir",        dir.file("data"), "--gallery-dir",
+                                         dir.file("gallery"), "--out",          dir.file("out")};
         if (smallScreen) args.insert(args.end(), {"--screen", "540x960"});
         args.insert(args.end(), extra.begin(), extra.end());
         return host_test::run(args, NO_DISPLAY, dir.file("output.txt"));
@@ -82,7 +82,8 @@ TEST_F(ScenarioRun, TheLocationSwitchIsCheckedAgainWhenTheFocusChanges) {
 TEST_F(ScenarioRun, AFailedExpectationEndsTheRunWithTheStep) {
     const auto r = play(scenario("failing_expectation.json"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("step 2 ({\"expect\":{\"photos\":3}}) failed: 0 photos are saved"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("step 2 ({\"expect\":{\"photos\":3}}) failed: 0 photos are saved"), std::string::npos)
+        << r.output;
     // Nothing after the failing step runs.
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
 }
@@ -97,10 +98,12 @@ TEST_F(ScenarioRun, AnUntilThatNeverHoldsTimesOut) {
 }
 
 TEST_F(ScenarioRun, AFrameLimitReachedFirstFailsTheStepThatWaited) {
-    const auto file = writeScenario("s.json", R"({"steps": [{"wait": 0.05}, {"wait": 10}, {"screenshot": "never.png"}]})");
+    const auto file =
+        writeScenario("s.json", R"({"steps": [{"wait": 0.05}, {"wait": 10}, {"screenshot": "never.png"}]})");
     const auto r = play(file, {"--frames", "30"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("step 2 ({\"wait\":10}) failed: the run ended before this step was done"), std::string::npos)
+    EXPECT_NE(r.output.find("step 2 ({\"wait\":10}) failed: the run ended before this step was done"),
+              std::string::npos)
         << r.output;
 }
 
@@ -120,7 +123,6 @@ struct Refused {
 
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 
-
 class RefusedScenario : public ScenarioRun, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(RefusedScenario, ExitsWithTwoBeforeRunning) {
@@ -135,9 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedScenario,
     ::testing::Values(
         Refused{"UnknownStep", R"({"steps": [{"wait": 1}, {"jump": true}]})", "step 2: unknown step \"jump\""},
-        Refused{"UnknownCondition", R"({"steps": [{"expect": {"colour": "red"}}]})", "step 1: unknown condition \"colour\""},
+        Refused{"UnknownCondition", R"({"steps": [{"expect": {"colour": "red"}}]})",
+                "step 1: unknown condition \"colour\""},
         Refused{"UntilWithoutTimeout", R"({"steps": [{"until": {"photos": 1}}]})", "step 1: until needs a \"timeout\""},
-        Refused{"ScreenshotOutsideOut", R"({"steps": [{"screenshot": "../x.png"}]})", "step 1: screenshot wants a file name"},
+        Refused{"ScreenshotOutsideOut", R"({"steps": [{"screenshot": "../x.png"}]})",
+                "step 1: screenshot wants a file name"},
         Refused{"StepAfterQuit", R"({"steps": [{"quit": true}, {"wait": 1}]})", "step 2: quit ends the session"},
         Refused{"MissingPick", R"({"steps": [{"pick": "no-such-picture.png"}]})", "step 1: pick names"},
         Refused{"UnknownSetting", R"({"colour": "red", "steps": []})", "'colour' is not a setting"},
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScenarioRun, ScenarioSettingsApplyAndTheCommandLineWins) {
-    const auto file = writeScenario("s.json", R"({"screen": "300x400", "steps": [{"wait": 0.1}, {"screenshot": "a.png"}]})");
+    const auto file =
+        writeScenario("s.json", R"({"screen": "300x400", "steps": [{"wait": 0.1}, {"screenshot": "a.png"}]})");
     const auto widthOfShot = [&] {
         auto shot = engine::loadImageFile(dir.file("out/a.png"));
         return shot ? shot->width() : -1;

@@ -20,8 +20,10 @@ TEST(WindowScenario, TheAgreementIsAcceptedInTheWindowToo) {
         {"until": {"log": "FLOW INTRO_CLOSE"}, "timeout": 10},
         {"screenshot": "after.png"},
         {"expect": {"inactive": "TrayEULA"}}]})");
-    std::map<std::string, std::string> env = {
-        {"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    std::map<std::string, std::string> env = {{"DISPLAY", server.display()},
+                                              {"WAYLAND_DISPLAY", ""},
+                                              {"SDL_VIDEODRIVER", "x11"},
+                                              {"ASAN_OPTIONS", "detect_leaks=0"}};
     const auto r = host_test::run({"--scenario", dir.file("s.json"), "--data-dir", dir.file("data"), "--out",
                                    dir.file("out"), "--gallery-dir", dir.file("gallery")},
                                   env, dir.file("output.txt"));

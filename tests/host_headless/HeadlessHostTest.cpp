@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "support/HostRun.h"
 #include "engine/render/ImageCodec.h"
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -31,7 +31,8 @@ protected:
 const char* const TEST_SCENE = "3";
 
 TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
-    const auto r = ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "3", "--screenshot", dir.file("out.png")});
+    const auto r =
+        ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "3", "--screenshot", dir.file("out.png")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Screenshot written: " + dir.file("out.png") + " (1080 x 1920)"), std::string::npos);
     auto shot = engine::loadImageFile(dir.file("out.png"));
@@ -53,7 +54,8 @@ TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
 
 TEST_F(HeadlessHost, FixedStepsGiveTheSameFrameEveryRun) {
     const auto shot = [&](const std::string& file) {
-        return ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "4", "--screen", "90x160", "--screenshot", file});
+        return ormaline(
+            {"--headless", "--scene", TEST_SCENE, "--frames", "4", "--screen", "90x160", "--screenshot", file});
     };
     ASSERT_EQ(shot(dir.file("a.png")).exitCode, 0);
     ASSERT_EQ(shot(dir.file("b.png")).exitCode, 0);
@@ -84,10 +86,11 @@ TEST_P(ScreenSize, FollowsTheFlagsAndTurns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, ScreenSize,
-    ::testing::Values(SizeCase{"Given", {"--screen", "320x480"}, 320, 480},
-                      SizeCase{"TurnedOnce", {"--screen", "320x480", "--rotate-at-frame", "2"}, 480, 320},
-                      SizeCase{"TurnedBack", {"--screen", "320x480", "--rotate-at-frame", "2", "--rotate-at-frame", "3"}, 320, 480},
-                      SizeCase{"TurnAfterTheLastFrameIsNotSeen", {"--screen", "320x480", "--rotate-at-frame", "9"}, 320, 480}),
+    ::testing::Values(
+        SizeCase{"Given", {"--screen", "320x480"}, 320, 480},
+        SizeCase{"TurnedOnce", {"--screen", "320x480", "--rotate-at-frame", "2"}, 480, 320},
+        SizeCase{"TurnedBack", {"--screen", "320x480", "--rotate-at-frame", "2", "--rotate-at-frame", "3"}, 320, 480},
+        SizeCase{"TurnAfterTheLastFrameIsNotSeen", {"--screen", "320x480", "--rotate-at-frame", "9"}, 320, 480}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessHost, ScreenFlagMustBeASize) {
@@ -103,14 +106,16 @@ TEST_F(HeadlessHost, ScreenshotThatCannotBeWrittenFailsTheRun) {
     // only at the end.
     const auto early = ormaline({"--headless", "--screen", "64x64", "--screenshot", dir.file("no/such/folder/x.png")});
     EXPECT_EQ(early.exitCode, 2);
-    EXPECT_NE(early.output.find("--screenshot names " + dir.file("no/such/folder/x.png") + ", whose folder does not exist"),
-              std::string::npos)
+    EXPECT_NE(
+        early.output.find("--screenshot names " + dir.file("no/such/folder/x.png") + ", whose folder does not exist"),
+        std::string::npos)
         << early.output;
     EXPECT_EQ(early.output.find("GPU context"), std::string::npos) << "refused before anything ran";
 
     const auto late = ormaline({"--headless", "--screen", "64x64", "--screenshot", "/proc/ormaline-shot.png"});
     EXPECT_EQ(late.exitCode, 1);
-    EXPECT_NE(late.output.find("Cannot write the screenshot /proc/ormaline-shot.png"), std::string::npos) << late.output;
+    EXPECT_NE(late.output.find("Cannot write the screenshot /proc/ormaline-shot.png"), std::string::npos)
+        << late.output;
 }
 
 TEST_F(HeadlessHost, WindowWithoutADisplayRunsHeadless) {

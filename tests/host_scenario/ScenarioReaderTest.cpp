@@ -124,7 +124,6 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.text; }
 
-
 class ScenarioRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ScenarioRefusal, NamesTheStepAndTheReason) {

@@ -29,7 +29,8 @@ TEST(GeocodingToken, ARunThatUsesTheTokenWritesItNowhere) {
     testing_support::LoopbackHttpServer server;
     server.route("/places/-0.12,51.5.json", [](testing_support::LoopbackHttpServer&, int fd, const std::string&) {
         testing_support::LoopbackHttpServer::reply(
-            fd, 200, R"({"features":[{"id":"place.1","text":"Westminster"},{"id":"country.2","text":"United Kingdom"}]})");
+            fd, 200,
+            R"({"features":[{"id":"place.1","text":"Westminster"},{"id":"country.2","text":"United Kingdom"}]})");
     });
     server.start();
     dir.write("secret/token", std::string(kToken) + "\n");
@@ -40,10 +41,25 @@ TEST(GeocodingToken, ARunThatUsesTheTokenWritesItNowhere) {
     // console output and a screenshot of its last frame.
     // Ten seconds on the wall clock: the place is asked for about a second in, and the loopback
     // server answers at once.
-    host_test::Process app({"--headless", "--realtime", "--frames", "600", "--scene", "2", "--location",
-                            "fixed:51.5,-0.12", "--geocoding-endpoint", server.url("/places/"),
-                            "--geocoding-token-file", dir.file("secret/token"), "--data-dir", run + "/data",
-                            "--gallery-dir", run + "/gallery", "--log-file", run + "/log.txt", "--screenshot",
+    host_test::Process app({"--headless",
+                            "--realtime",
+                            "--frames",
+                            "600",
+                            "--scene",
+                            "2",
+                            "--location",
+                            "fixed:51.5,-0.12",
+                            "--geocoding-endpoint",
+                            server.url("/places/"),
+                            "--geocoding-token-file",
+                            dir.file("secret/token"),
+                            "--data-dir",
+                            run + "/data",
+                            "--gallery-dir",
+                            run + "/gallery",
+                            "--log-file",
+                            run + "/log.txt",
+                            "--screenshot",
                             run + "/last-frame.png"},
                            {}, run + "/console.txt");
     ASSERT_EQ(app.wait(std::chrono::seconds(90)), 0) << app.output();
@@ -71,9 +87,9 @@ TEST(GeocodingToken, AScenarioCannotCarryTheTokenAndTheRefusalDoesNotShowIt) {
     for (const std::string& setting : {std::string(R"("geocoding-token": ")") + kToken + "\"",
                                        R"("geocoding-token-file": ")" + dir.file("token") + "\""}) {
         dir.write("s.json", "{" + setting + R"(, "steps": [{"wait": 0.1}]})");
-        const host_test::Outcome r = host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir",
-                                                     dir.file("data")},
-                                                    {}, dir.file("output.txt"));
+        const host_test::Outcome r =
+            host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data")}, {},
+                           dir.file("output.txt"));
         EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find("cannot be set by a scenario"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("s3cr3t-T0ken"), std::string::npos) << r.output;

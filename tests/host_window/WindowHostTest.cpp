@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "support/HostRun.h"
 #include "Xvfb.h"
 #include "engine/render/ImageCodec.h"
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -76,9 +76,11 @@ TEST_F(WindowHost, ClosingTheWindowEndsTheRunCleanly) {
 TEST_F(WindowHost, AScreenLargerThanTheGpuCanDrawIsRefusedBeforeTheFirstFrame) {
     // Whichever context the run gets (X may refuse so large a window first, and the run falls
     // back to headless), the screen is checked against it before any frame.
-    const auto r = host_test::run(with({"--window", "--frames", "3", "--screen", "16385x200"}), env, dir.file("output.txt"));
+    const auto r =
+        host_test::run(with({"--window", "--frames", "3", "--screen", "16385x200"}), env, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("ormaline: --screen 16385x200 is larger than this GPU can draw: at most "), std::string::npos)
+    EXPECT_NE(r.output.find("ormaline: --screen 16385x200 is larger than this GPU can draw: at most "),
+              std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("Window host:"), std::string::npos) << r.output;
 }

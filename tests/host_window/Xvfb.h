@@ -2,10 +2,10 @@
 // A private X server for one test: Xvfb picks a free display number itself (-displayfd) and
 // reports it once it accepts clients, so parallel tests never collide or wait on a guess.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <string>

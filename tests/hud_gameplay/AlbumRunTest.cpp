@@ -40,7 +40,8 @@ protected:
         HudTest::SetUp();
         tutorialsSeen();
         engine::Settings::set("album", "Trip");
-        folders = std::make_shared<services::FolderGallery>(data.file("gallery"), std::make_shared<services::ScriptedPicker>());
+        folders = std::make_shared<services::FolderGallery>(data.file("gallery"),
+                                                            std::make_shared<services::ScriptedPicker>());
         services::Services::bind<services::Gallery>(folders);
         services::Services::bind<services::Microphone>(std::make_shared<services::ToneMicrophone>());
         services::Services::bind<services::RecorderFactory>(std::make_shared<services::FfmpegRecorderFactory>());

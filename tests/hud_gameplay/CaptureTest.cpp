@@ -23,7 +23,8 @@ private:
 std::shared_ptr<engine::Texture> halves(int w, int h) {
     auto t = std::make_shared<engine::Texture>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t->setPixel32(x, y, x < w / 2 ? engine::Color32{255, 0, 0, 255} : engine::Color32{0, 0, 255, 255});
+        for (int x = 0; x < w; ++x)
+            t->setPixel32(x, y, x < w / 2 ? engine::Color32{255, 0, 0, 255} : engine::Color32{0, 0, 255, 255});
     return t;
 }
 
@@ -170,7 +171,8 @@ TEST_F(HudCapture, APhotoThatCannotBeSavedTellsTheUser) {
     PlayerData::eventSaveFailed.raise();
     step();
     ASSERT_TRUE(shown("NotificationBackground"));
-    EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(), ScreenGameplay::PHOTO_NOT_STORED_NOTICE);
+    EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(),
+              ScreenGameplay::PHOTO_NOT_STORED_NOTICE);
 }
 
 TEST_F(HudCapture, WithoutAFrontCameraTheSwitchKeepsTheBackCamera) {

@@ -150,7 +150,8 @@ protected:
     // Turns the device: the screen takes the new size and the bus announces it, as the controller does.
     void rotateTo(int w, int h) {
         engine::Screen::size(w, h);
-        engine::Input::deviceOrientation(w > h ? engine::DeviceOrientation::LandscapeLeft : engine::DeviceOrientation::Portrait);
+        engine::Input::deviceOrientation(w > h ? engine::DeviceOrientation::LandscapeLeft
+                                               : engine::DeviceOrientation::Portrait);
         ConstantsEvent::dispatchResolutionChange({float(w), float(h)});
         step();
     }

@@ -6,9 +6,9 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "support/Golden.h"
 #include "hud_gameplay/HudFixture.h"
 #include "services/media/linux/FfmpegMp4Recorder.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -55,9 +55,7 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
             disk->freeMb = 20;
             ASSERT_TRUE(press("ButtonCameraMode"));
             break;
-        case Shown::NoticeBox:
-            PlayerData::eventSaveFailed.raise();
-            break;
+        case Shown::NoticeBox: PlayerData::eventSaveFailed.raise(); break;
     }
     seconds(2.5f);  // the mode caption has faded; a recording's red dot is lit
     if (GetParam().shown == Shown::CapturePreview) {
@@ -69,15 +67,17 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
     EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/hud_gameplay/golden", GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, HudGolden,
-    ::testing::Values(Case{"capture_portrait", Shown::Capture, 540, 960}, Case{"capture_landscape", Shown::Capture, 960, 540},
-                      Case{"camera_portrait", Shown::Camera, 540, 960}, Case{"camera_landscape", Shown::Camera, 960, 540},
-                      Case{"map_portrait", Shown::Map, 540, 960}, Case{"map_landscape", Shown::Map, 960, 540},
-                      Case{"capture_preview_portrait", Shown::CapturePreview, 540, 960},
-                      Case{"capture_preview_landscape", Shown::CapturePreview, 960, 540},
-                      Case{"recording_portrait", Shown::Recording, 540, 960},
-                      Case{"recording_landscape", Shown::Recording, 960, 540},
-                      Case{"no_storage_portrait", Shown::NoStorage, 540, 960},
-                      Case{"notice_box_landscape", Shown::NoticeBox, 960, 540}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, HudGolden,
+                         ::testing::Values(Case{"capture_portrait", Shown::Capture, 540, 960},
+                                           Case{"capture_landscape", Shown::Capture, 960, 540},
+                                           Case{"camera_portrait", Shown::Camera, 540, 960},
+                                           Case{"camera_landscape", Shown::Camera, 960, 540},
+                                           Case{"map_portrait", Shown::Map, 540, 960},
+                                           Case{"map_landscape", Shown::Map, 960, 540},
+                                           Case{"capture_preview_portrait", Shown::CapturePreview, 540, 960},
+                                           Case{"capture_preview_landscape", Shown::CapturePreview, 960, 540},
+                                           Case{"recording_portrait", Shown::Recording, 540, 960},
+                                           Case{"recording_landscape", Shown::Recording, 960, 540},
+                                           Case{"no_storage_portrait", Shown::NoStorage, 540, 960},
+                                           Case{"notice_box_landscape", Shown::NoticeBox, 960, 540}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,8 @@
 // Swipes between the shutter's variants, the tutorial overlays and their saved flags, and the
 // notice banner with its pinned GPS notice.
 #include "engine/core/Transform.h"
-#include "qz/tween/SceneObjectTween.h"
 #include "hud_gameplay/HudFixture.h"
+#include "qz/tween/SceneObjectTween.h"
 
 namespace {
 

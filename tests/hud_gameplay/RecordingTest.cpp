@@ -51,8 +51,9 @@ TEST_F(HudRecording, TheTimerCountsMinutesAndSecondsAndTheFifteenMinuteRuleEndsT
     EXPECT_TRUE(recorders->created[0]->finished());
     EXPECT_EQ(microphone->stopCount, 1);
     ASSERT_TRUE(shown("NotificationBackground"));
-    EXPECT_EQ(object("NotificationText")->getComponent<engine::TextLabel>()->text(),
-              "Video is limited to 15 minutes per recording session.  To continue filming video, start a new recording.");
+    EXPECT_EQ(
+        object("NotificationText")->getComponent<engine::TextLabel>()->text(),
+        "Video is limited to 15 minutes per recording session.  To continue filming video, start a new recording.");
     EXPECT_TRUE(recordButtonEnabled()) << "a new recording can start at once";
     EXPECT_FALSE(shown("NoStorageWarning"));
     step(2);

@@ -123,9 +123,9 @@ TEST_F(Controller, SocialSdkIsBroughtUpAndToldOfTheActivation) {
         int initCalls, activations;
         bool failureLine;
     };
-    for (const Case& c : {Case{"already initialised", true, true, 0, 1, false},
-                          Case{"initialised now", false, true, 1, 1, false},
-                          Case{"initialising fails", false, false, 1, 0, true}}) {
+    for (const Case& c :
+         {Case{"already initialised", true, true, 0, 1, false}, Case{"initialised now", false, true, 1, 1, false},
+          Case{"initialising fails", false, false, 1, 0, true}}) {
         SCOPED_TRACE(c.name);
         auto social = std::make_shared<services::FakeSocialSdk>();
         social->initialized = c.alreadyUp;

@@ -11,8 +11,8 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "support/Golden.h"
 #include "screens_support/AppFixture.h"
+#include "support/Golden.h"
 
 using namespace app_testing;
 using testing_support::runFrames;
@@ -21,7 +21,8 @@ namespace {
 
 // Every channel within 8 on all but 0.2 % of the pixels, within 1 on average.
 void compareWithGolden(const engine::Texture& actual, const std::string& name) {
-    EXPECT_TRUE(testing_support::matchesGolden(actual, "tests/main_golden/golden", name.substr(0, name.size() - 4), {1.0, 8, 0.002}));
+    EXPECT_TRUE(testing_support::matchesGolden(actual, "tests/main_golden/golden", name.substr(0, name.size() - 4),
+                                               {1.0, 8, 0.002}));
 }
 
 enum class Shown { Loading, LoadingTimedOut, Splash, Pause, Intro, IntroDeclined };
@@ -44,17 +45,12 @@ protected:
         startApp();
         runFrames(10);
         switch (c.screen) {
-            case Shown::Loading:
-                break;
+            case Shown::Loading: break;
             case Shown::LoadingTimedOut:
                 runFrames(8 * 60);  // the AR session never tracks in these runs
                 break;
-            case Shown::Splash:
-                ConstantsEvent::dispatchFlow(FLOW_EVENT::GAMEPLAY_WIN);
-                break;
-            case Shown::Pause:
-                ConstantsEvent::dispatchFlow(FLOW_EVENT::GAMEPLAY_PAUSE);
-                break;
+            case Shown::Splash: ConstantsEvent::dispatchFlow(FLOW_EVENT::GAMEPLAY_WIN); break;
+            case Shown::Pause: ConstantsEvent::dispatchFlow(FLOW_EVENT::GAMEPLAY_PAUSE); break;
             case Shown::Intro:
                 if (!reachIntro()) return nullptr;
                 break;
@@ -80,12 +76,15 @@ TEST_P(GoldenScreens, MatchesItsReferenceImage) {
     compareWithGolden(*shot, std::string(GetParam().name) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, GoldenScreens,
-    ::testing::Values(Case{"loading_portrait", Shown::Loading, 540, 960}, Case{"loading_landscape", Shown::Loading, 960, 540},
-                      Case{"loading_timed_out_portrait", Shown::LoadingTimedOut, 540, 960},
-                      Case{"splash_portrait", Shown::Splash, 540, 960}, Case{"splash_landscape", Shown::Splash, 960, 540},
-                      Case{"pause_portrait", Shown::Pause, 540, 960}, Case{"pause_landscape", Shown::Pause, 960, 540},
-                      Case{"intro_portrait", Shown::Intro, 540, 960}, Case{"intro_landscape", Shown::Intro, 960, 540},
-                      Case{"intro_declined_portrait", Shown::IntroDeclined, 540, 960}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, GoldenScreens,
+                         ::testing::Values(Case{"loading_portrait", Shown::Loading, 540, 960},
+                                           Case{"loading_landscape", Shown::Loading, 960, 540},
+                                           Case{"loading_timed_out_portrait", Shown::LoadingTimedOut, 540, 960},
+                                           Case{"splash_portrait", Shown::Splash, 540, 960},
+                                           Case{"splash_landscape", Shown::Splash, 960, 540},
+                                           Case{"pause_portrait", Shown::Pause, 540, 960},
+                                           Case{"pause_landscape", Shown::Pause, 960, 540},
+                                           Case{"intro_portrait", Shown::Intro, 540, 960},
+                                           Case{"intro_landscape", Shown::Intro, 960, 540},
+                                           Case{"intro_declined_portrait", Shown::IntroDeclined, 540, 960}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -51,17 +51,20 @@ protected:
         save(kImport, "2020-06-15T10:05:00", "astronaut.png", {-3, 0, 2}, facing);
         save(kLast, "", "coffee.png", {3, 0, 2}, facing);
         PlayerData::flagAcceptedEULA = true;
-        for (bool* flag : {&PlayerData::flagCaptureTutorial, &PlayerData::flagAddPhotoTutorial,
-                           &PlayerData::flagCameraTutorial, &PlayerData::flagMapTutorial, &PlayerData::flagPreviewTutorial,
-                           &PlayerData::flagChangeDateTutorial, &PlayerData::flagSelectTutorial})
+        for (bool* flag :
+             {&PlayerData::flagCaptureTutorial, &PlayerData::flagAddPhotoTutorial, &PlayerData::flagCameraTutorial,
+              &PlayerData::flagMapTutorial, &PlayerData::flagPreviewTutorial, &PlayerData::flagChangeDateTutorial,
+              &PlayerData::flagSelectTutorial})
             *flag = false;
         ASSERT_TRUE(PlayerData::Save());
         PlayerData::photos.clear();
     }
-    void save(const std::string& uid, const std::string& customDate, const char* picture, glm::vec3 at, glm::quat turn) {
+    void save(const std::string& uid, const std::string& customDate, const char* picture, glm::vec3 at,
+              glm::quat turn) {
         auto texture = engine::loadImageFile(std::string(ORMALINE_TEST_DATA) + "/" + picture);
         ASSERT_TRUE(PhotoManager::SavePhoto(uid, texture));
-        PlayerData::photos.push_back(std::make_shared<PhotoData>(uid, 43.1f, -77.6f, at, turn, 1, "Rochester", customDate, 1.0f));
+        PlayerData::photos.push_back(
+            std::make_shared<PhotoData>(uid, 43.1f, -77.6f, at, turn, 1, "Rochester", customDate, 1.0f));
     }
     static void tap(glm::vec2 at) {
         engine::Input::beginFrame(1.0f / 60);

@@ -15,7 +15,9 @@ protected:
                                  dir.file("shot.png")});
         return host_test::run(args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir.file("output.txt"));
     }
-    static bool has(const host_test::Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+    static bool has(const host_test::Outcome& r, const std::string& text) {
+        return r.output.find(text) != std::string::npos;
+    }
     testing_support::TempDir dir;
 };
 

@@ -25,12 +25,14 @@ namespace {
 
 class Journal {
 public:
-    explicit Journal(const std::string& path) : _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666)) {
+    explicit Journal(const std::string& path)
+        : _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666)) {
         if (_fd < 0) std::_Exit(3);
     }
     void note(char kind, const std::string& uid) {
         const std::string line = std::string(1, kind) + " " + uid + "\n";
-        if (::write(_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fsync(_fd) != 0) std::_Exit(4);
+        if (::write(_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fsync(_fd) != 0)
+            std::_Exit(4);
     }
 
 private:
@@ -104,7 +106,8 @@ std::string integrity(const std::string& database) {
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK) {
             verdict = sqlite3_errmsg(db);
         } else {
-            while (sqlite3_step(stmt) == SQLITE_ROW) verdict += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                verdict += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             sqlite3_finalize(stmt);
         }
     }

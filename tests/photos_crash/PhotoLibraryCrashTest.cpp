@@ -37,10 +37,8 @@ std::string selfPath() {
 pid_t spawnSelf(const std::vector<std::string>& args, int outFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string self = selfPath();
     std::vector<char*> argv{const_cast<char*>(self.c_str())};
@@ -64,7 +62,8 @@ Check runCheck(const std::string& dataDir, const std::string& journal) {
     ::close(fds[1]);
     Check check;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) check.output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        check.output.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     if (pid > 0) ::waitpid(pid, &check.status, 0);
     return check;
@@ -103,7 +102,8 @@ TEST(PhotoLibraryCrash, AKilledSessionLeavesAWholeLibraryAndLosesNoFinishedPin) 
         losses += countLines(check.output, "LOSS ");
         problems += countLines(check.output, "PROBLEM ");
         EXPECT_TRUE(WIFEXITED(check.status) && WEXITSTATUS(check.status) == 0)
-            << "after kill " << kill + 1 << " (seed " << seed << "):\n" << check.output;
+            << "after kill " << kill + 1 << " (seed " << seed << "):\n"
+            << check.output;
         if (const size_t at = check.output.rfind("RECORDS "); at != std::string::npos)
             records = std::strtoul(check.output.c_str() + at + 8, nullptr, 10);
         if (::testing::Test::HasFailure() && losses + problems > 20) break;

@@ -76,15 +76,17 @@ public:
         const auto mcs = findOnPath("mcs");
         const auto mono = findOnPath("mono");
         if (!mcs || !mono) {
-            _whyNot = "Mono is not installed (no mcs or mono on PATH): install the Debian package mono-devel "
-                      "(scripts/setup.sh does) to check the saved photo list against the platform's serialiser";
+            _whyNot =
+                "Mono is not installed (no mcs or mono on PATH): install the Debian package mono-devel "
+                "(scripts/setup.sh does) to check the saved photo list against the platform's serialiser";
             return;
         }
         _mono = *mono;
         _program = _folder + "/PhotoPeer.exe";
-        const ProgramResult built = runProgram(
-            {*mcs, "-nologo", "-warn:0", "-out:" + _program, std::string(ORMALINE_SOURCE_DIR) + "/tests/photos_library/peer/PhotoPeer.cs"},
-            _folder + "/mcs.log");
+        const ProgramResult built =
+            runProgram({*mcs, "-nologo", "-warn:0", "-out:" + _program,
+                        std::string(ORMALINE_SOURCE_DIR) + "/tests/photos_library/peer/PhotoPeer.cs"},
+                       _folder + "/mcs.log");
         if (built.exitCode != 0) _whyNot = "the peer did not compile:\n" + built.output;
     }
 

@@ -95,13 +95,17 @@ TEST_F(MonoPeerTest, TextsThatTheSerialiserWouldMangleReachMonoIntact) {
     auto record = std::make_shared<PhotoData>();
     record->uid = "2021-02-03T04:05:067";
     record->prettyPlace = "line one\r\nline two\rend";
-    record->customDate = "bell\x07" "and broken \xC3(";
+    record->customDate =
+        "bell\x07"
+        "and broken \xC3(";
     const PhotoList list{record};
 
     const PhotoList back = monoReads(photos::xmlSerialize(list));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->prettyPlace.str(), "line one\r\nline two\rend");
-    EXPECT_EQ(back[0]->customDate.str(), "bell\xEF\xBF\xBD" "and broken \xEF\xBF\xBD(");
+    EXPECT_EQ(back[0]->customDate.str(),
+              "bell\xEF\xBF\xBD"
+              "and broken \xEF\xBF\xBD(");
 
     const auto ours = photos::xmlDeserialize<PhotoList>(photos::xmlSerialize(list));
     ASSERT_TRUE(ours);

@@ -25,8 +25,9 @@ inline std::shared_ptr<engine::Texture> noiseTexture(int width, int height, uint
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            texture->setPixel32(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
-                                       static_cast<uint8_t>(seed >> 8), 255});
+            texture->setPixel32(x, y,
+                                {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
+                                 static_cast<uint8_t>(seed >> 8), 255});
         }
     return texture;
 }
@@ -44,10 +45,13 @@ protected:
         engine::DataFolders::persistent(dataDir);
         log = engine::CaptureLogSink::attach();
         ConstantsEvent::eventCaptureSaved.subscribe(this, [this] {
-            events.push_back("captureSaved " + (PlayerData::photos.empty() ? "" : PlayerData::photos.back()->uid.str()));
+            events.push_back("captureSaved " +
+                             (PlayerData::photos.empty() ? "" : PlayerData::photos.back()->uid.str()));
         });
-        ConstantsEvent::eventDeletePhoto.subscribe(this, [this](const std::string& uid) { events.push_back("deletePhoto " + uid); });
-        ConstantsEvent::eventStarChange.subscribe(this, [this](const std::string& uid) { events.push_back("starChange " + uid); });
+        ConstantsEvent::eventDeletePhoto.subscribe(
+            this, [this](const std::string& uid) { events.push_back("deletePhoto " + uid); });
+        ConstantsEvent::eventStarChange.subscribe(
+            this, [this](const std::string& uid) { events.push_back("starChange " + uid); });
         ConstantsEvent::eventHUDMessage.subscribe(
             this, [this](const Manifest::Data::SpriteIndex& sprite) { events.push_back("hudMessage " + sprite.path); });
     }
@@ -71,7 +75,8 @@ protected:
     std::vector<std::string> filesInData() const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
@@ -79,7 +84,8 @@ protected:
     std::vector<std::string> keptLists() const {
         std::vector<std::string> kept;
         for (const std::string& name : filesInData())
-            if (name.starts_with("unreadable-photos-") && name.ends_with(".xml")) kept.push_back(engine::DataFolders::join(dataDir, name));
+            if (name.starts_with("unreadable-photos-") && name.ends_with(".xml"))
+                kept.push_back(engine::DataFolders::join(dataDir, name));
         return kept;
     }
 

@@ -40,8 +40,10 @@ void storeRawPhotosRow(const std::string& dataDir, int kind, const std::string& 
     std::filesystem::create_directories(dataDir);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dataDir + "/preferences.sqlite").c_str(), &db), SQLITE_OK);
-    const std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
-                            "INSERT INTO prefs VALUES ('photos', " + std::to_string(kind) + ", " + valueSql + ");";
+    const std::string sql =
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+        "INSERT INTO prefs VALUES ('photos', " +
+        std::to_string(kind) + ", " + valueSql + ");";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
@@ -65,9 +67,9 @@ TEST_F(PhotoLibrarySafetyTest, AListStoredUnderANumberKindIsStillTheUsersPhotos)
 }
 
 TEST_F(PhotoLibrarySafetyTest, ANumberWhereTheListBelongsIsKeptAsideBeforeTheNextSave) {
-    for (const auto& [kind, value, kept] : {std::tuple{0, std::string("7"), std::string("7")},
-                                            std::tuple{1, std::string("'<ArrayOfPhotoData><Photo'"),
-                                                       std::string("<ArrayOfPhotoData><Photo")}}) {
+    for (const auto& [kind, value, kept] :
+         {std::tuple{0, std::string("7"), std::string("7")},
+          std::tuple{1, std::string("'<ArrayOfPhotoData><Photo'"), std::string("<ArrayOfPhotoData><Photo")}}) {
         SCOPED_TRACE(value);
         // Each case on a store of its own: a child process, as a separate run of the app.
         const pid_t pid = fork();
@@ -81,7 +83,8 @@ TEST_F(PhotoLibrarySafetyTest, ANumberWhereTheListBelongsIsKeptAsideBeforeTheNex
             PlayerData::Save();
             std::vector<std::string> keptFiles;
             for (const auto& entry : std::filesystem::directory_iterator(dir))
-                if (entry.path().filename().string().starts_with("unreadable-photos-")) keptFiles.push_back(entry.path());
+                if (entry.path().filename().string().starts_with("unreadable-photos-"))
+                    keptFiles.push_back(entry.path());
             ok = ok && keptFiles.size() == 1 && readFile(keptFiles[0]) == kept;
             ok = ok && log->contains("it is kept in " + keptFiles[0]);
             _exit(ok ? 0 : 1);
@@ -161,7 +164,8 @@ TEST_F(PhotoLibrarySafetyTest, AUidThatIsNoUidNeverNamesAFile) {
     ASSERT_TRUE(engine::writeFileBytes(root.file("outside.png"), engine::encodePng(*outside)));
     root.write("data/sub/x.png", "inside, but not a photo");
     root.write("absolute.png", "by absolute path");
-    const std::vector<std::string> tampered = {"../outside", "2019-05-04T17:03:093/../../outside", "sub/x", root.file("absolute"), ""};
+    const std::vector<std::string> tampered = {"../outside", "2019-05-04T17:03:093/../../outside", "sub/x",
+                                               root.file("absolute"), ""};
     PhotoList list;
     for (const std::string& uid : tampered) list.push_back(photoRecord(uid));
     loadWith(list);
@@ -256,8 +260,8 @@ TEST_F(PhotoLibrarySafetyTest, ImageFilesThatNoRecordNamesAreLoggedAtStartAndKep
     for (const std::string& uid : {named, strayA, strayB}) root.write("data/" + uid + ".png", "pixels of " + uid);
     root.write("data/notes.png", "not a photo");
     loadWith(PhotoList{photoRecord(named)});
-    EXPECT_TRUE(log->contains("2 image files in the data folder belong to no saved photo; kept as they are: " +
-                              strayA + ".png, " + strayB + ".png"));
+    EXPECT_TRUE(log->contains("2 image files in the data folder belong to no saved photo; kept as they are: " + strayA +
+                              ".png, " + strayB + ".png"));
     EXPECT_FALSE(log->contains("notes.png"));
     for (const std::string& uid : {named, strayA, strayB}) EXPECT_EQ(readFile(photoFile(uid)), "pixels of " + uid);
 }

@@ -28,9 +28,9 @@ std::string list(const std::string& body) { return std::string(kHead) + body + "
 }  // namespace
 
 TEST(PhotoListXml, WritesTheSerialisersLayoutFieldByField) {
-    auto taken = std::make_shared<PhotoData>("2019-05-04T17:03:093", 48.8584f, 2.2945f,
-                                             SerializableVector3(0.5f, -1.25f, 2), SerializableQuaternion(0, 0.70710677f, 0, 0.70710677f),
-                                             3, "Caf\xC3\xA9 <Tour> & \"Eiffel\"", "", 1);
+    auto taken = std::make_shared<PhotoData>(
+        "2019-05-04T17:03:093", 48.8584f, 2.2945f, SerializableVector3(0.5f, -1.25f, 2),
+        SerializableQuaternion(0, 0.70710677f, 0, 0.70710677f), 3, "Caf\xC3\xA9 <Tour> & \"Eiffel\"", "", 1);
     taken->starred = true;
     const PhotoList photos{taken, std::make_shared<PhotoData>()};
     EXPECT_EQ(xmlSerialize(photos), list(R"(
@@ -74,9 +74,10 @@ TEST(PhotoListXml, WritesTheSerialisersLayoutFieldByField) {
     <scale>1</scale>
   </PhotoData>)"));
 
-    EXPECT_EQ(xmlSerialize(PhotoList{}),
-              "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<ArrayOfPhotoData xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" />");
+    EXPECT_EQ(
+        xmlSerialize(PhotoList{}),
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<ArrayOfPhotoData xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" />");
     EXPECT_EQ(xmlSerialize(PhotoList{nullptr}), list("\n  <PhotoData xsi:nil=\"true\" />"));
 }
 
@@ -86,13 +87,30 @@ TEST(PhotoListXml, FloatsAreTheShortestTextThatReadsBackInTheSerialisersLayout) 
         float value;
         const char* text;
     } cases[] = {
-        {0.70710677f, "0.70710677"}, {179.99998f, "179.99998"}, {0.1f, "0.1"}, {-0.0f, "-0"}, {0, "0"},
-        {100, "100"}, {0.0001f, "0.0001"}, {1e-5f, "1E-05"}, {1e-7f, "1E-07"}, {1.2345e-5f, "1.2345E-05"},
-        {1234567, "1234567"}, {1e7f, "1E+07"}, {1.5e7f, "1.5E+07"}, {12345678, "12345678"},
-        {123456792, "123456790"}, {4.2e9f, "4.2E+09"}, {1e21f, "1E+21"},
-        {std::numeric_limits<float>::max(), "3.4028235E+38"}, {std::numeric_limits<float>::lowest(), "-3.4028235E+38"},
-        {std::numeric_limits<float>::denorm_min(), "1E-45"}, {std::numeric_limits<float>::min(), "1.1754944E-38"},
-        {inf, "INF"}, {-inf, "-INF"}, {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+        {0.70710677f, "0.70710677"},
+        {179.99998f, "179.99998"},
+        {0.1f, "0.1"},
+        {-0.0f, "-0"},
+        {0, "0"},
+        {100, "100"},
+        {0.0001f, "0.0001"},
+        {1e-5f, "1E-05"},
+        {1e-7f, "1E-07"},
+        {1.2345e-5f, "1.2345E-05"},
+        {1234567, "1234567"},
+        {1e7f, "1E+07"},
+        {1.5e7f, "1.5E+07"},
+        {12345678, "12345678"},
+        {123456792, "123456790"},
+        {4.2e9f, "4.2E+09"},
+        {1e21f, "1E+21"},
+        {std::numeric_limits<float>::max(), "3.4028235E+38"},
+        {std::numeric_limits<float>::lowest(), "-3.4028235E+38"},
+        {std::numeric_limits<float>::denorm_min(), "1E-45"},
+        {std::numeric_limits<float>::min(), "1.1754944E-38"},
+        {inf, "INF"},
+        {-inf, "-INF"},
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
     };
     for (const auto& c : cases) {
         std::string text;
@@ -129,10 +147,23 @@ TEST(PhotoListXml, ValueTextsReadAsTheSerialiserReadsThem) {
         const char* text;
         std::optional<float> value;
     } floats[] = {
-        {" 2.5\n", 2.5f}, {"+1.5", 1.5f}, {".5", 0.5f}, {"5.", 5.0f}, {"1e5", 1e5f}, {"0.707106769", 0.70710677f},
-        {"Infinity", std::numeric_limits<float>::infinity()}, {"1E-46", 0.0f}, {"", std::nullopt},
-        {"1,5", std::nullopt}, {"0x10", std::nullopt}, {"-inf", std::nullopt}, {"nan", std::nullopt},
-        {"1E+39", std::nullopt}, {"3.4028236E+38", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt},
+        {" 2.5\n", 2.5f},
+        {"+1.5", 1.5f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"1e5", 1e5f},
+        {"0.707106769", 0.70710677f},
+        {"Infinity", std::numeric_limits<float>::infinity()},
+        {"1E-46", 0.0f},
+        {"", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"-inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1E+39", std::nullopt},
+        {"3.4028236E+38", std::nullopt},
+        {"1e", std::nullopt},
+        {".", std::nullopt},
         {"- 1", std::nullopt},
     };
     for (const auto& c : floats) {
@@ -203,7 +234,13 @@ TEST(PhotoListXml, EveryTextComesBackAsWrittenOrAsTheReplacementCharacter) {
     auto record = std::make_shared<PhotoData>();
     record->uid = "";
     record->prettyPlace = "tab\tcr\rcrlf\r\nlf\n]]> &amp; \xF0\x9F\x98\x80";
-    record->customDate = "nul\x01" "ctl\x1F" "lone\x80" "cut\xE6\x97" "surrogate\xED\xA0\x80" "nonchar\xEF\xBF\xBF";
+    record->customDate =
+        "nul\x01"
+        "ctl\x1F"
+        "lone\x80"
+        "cut\xE6\x97"
+        "surrogate\xED\xA0\x80"
+        "nonchar\xEF\xBF\xBF";
     const std::string text = xmlSerialize(PhotoList{record});
     EXPECT_NE(text.find("<uid />"), std::string::npos);
     const auto back = xmlDeserialize<PhotoList>(text);
@@ -211,7 +248,11 @@ TEST(PhotoListXml, EveryTextComesBackAsWrittenOrAsTheReplacementCharacter) {
     ASSERT_EQ(back->size(), 1u);
     EXPECT_EQ((*back)[0]->prettyPlace.str(), record->prettyPlace.str());
     EXPECT_EQ((*back)[0]->customDate.str(),
-              "nul\xEF\xBF\xBD" "ctl\xEF\xBF\xBD" "lone\xEF\xBF\xBD" "cut\xEF\xBF\xBD\xEF\xBF\xBD" "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+              "nul\xEF\xBF\xBD"
+              "ctl\xEF\xBF\xBD"
+              "lone\xEF\xBF\xBD"
+              "cut\xEF\xBF\xBD\xEF\xBF\xBD"
+              "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
               "nonchar\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_FALSE((*back)[0]->uid.isNull());
     EXPECT_TRUE((*back)[0]->uid.empty());

@@ -95,10 +95,14 @@ TEST_F(PlayerDataTest, EveryFlagAndTheSessionCounterSurviveARestart) {
         const char* key;
     };
     const Flag flags[] = {
-        {&PlayerData::flagCaptureTutorial, "capturetutorial"}, {&PlayerData::flagAddPhotoTutorial, "addphototutorial"},
-        {&PlayerData::flagCameraTutorial, "cameratutorial"},   {&PlayerData::flagMapTutorial, "maptutorial"},
-        {&PlayerData::flagPreviewTutorial, "previewtutorial"}, {&PlayerData::flagChangeDateTutorial, "changedatetutorial"},
-        {&PlayerData::flagSelectTutorial, "selecttutorial"},   {&PlayerData::flagAcceptedEULA, "acceptedeula"},
+        {&PlayerData::flagCaptureTutorial, "capturetutorial"},
+        {&PlayerData::flagAddPhotoTutorial, "addphototutorial"},
+        {&PlayerData::flagCameraTutorial, "cameratutorial"},
+        {&PlayerData::flagMapTutorial, "maptutorial"},
+        {&PlayerData::flagPreviewTutorial, "previewtutorial"},
+        {&PlayerData::flagChangeDateTutorial, "changedatetutorial"},
+        {&PlayerData::flagSelectTutorial, "selecttutorial"},
+        {&PlayerData::flagAcceptedEULA, "acceptedeula"},
         {&PlayerData::flagDeclinedEULA, "declinedeula"},
     };
     // Every flag flipped from its first-run value but one of each kind, so a crossed key shows.
@@ -173,8 +177,7 @@ TEST_F(PlayerDataTest, NearbyMeansStrictlyCloserThanTwentyMetresAtTheFirstCallWi
     ASSERT_FALSE(std::isnan(atExactly20));
     ASSERT_FALSE(std::isnan(at1999));
     loadWith({photoRecord("2020-01-01T10:00:001", atExactly20, lon, 4),
-              photoRecord("2020-01-01T10:00:002", at1999, lon, 5),
-              photoRecord("2020-01-01T10:00:003", 0.5f, 0.5f, 6),
+              photoRecord("2020-01-01T10:00:002", at1999, lon, 5), photoRecord("2020-01-01T10:00:003", 0.5f, 0.5f, 6),
               photoRecord("2020-01-01T10:00:004", lat, lon, 7)});
 
     // No fix yet: every photo, and the search waits for a fix.

@@ -21,7 +21,8 @@ inline std::string describe(const photos::NullableString& s) { return s.isNull()
 inline std::string differences(const PhotoData& a, const PhotoData& b) {
     std::ostringstream out;
     auto text = [&](const char* name, const photos::NullableString& x, const photos::NullableString& y) {
-        if (x.isNull() != y.isNull() || x.str() != y.str()) out << name << ": " << describe(x) << " vs " << describe(y) << "; ";
+        if (x.isNull() != y.isNull() || x.str() != y.str())
+            out << name << ": " << describe(x) << " vs " << describe(y) << "; ";
     };
     auto number = [&](const char* name, float x, float y) {
         if (!sameFloat(x, y)) out << name << ": " << x << " vs " << y << "; ";

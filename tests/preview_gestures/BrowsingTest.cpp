@@ -56,7 +56,7 @@ TEST_F(Browsing, ReleasingSlidesOnOrSpringsBackByDistanceAndFlickSpeed) {
         {"short of a quarter to the right, slowly", 3, 1, 260, 0, 1},
         {"a short quick flick to the left", 3, 1, -30, -10, 2},
         {"a short quick flick to the right", 3, 1, 30, 10, 0},
-        {"a flick just over 20 px/s", 3, 1, -5, -0.4f, 2},    // 24 px/s
+        {"a flick just over 20 px/s", 3, 1, -5, -0.4f, 2},     // 24 px/s
         {"a release just under 20 px/s", 3, 1, -5, -0.3f, 1},  // 18 px/s
         {"leftwards on the last photo", 3, 2, -500, -20, 2},
         {"rightwards on the first photo", 3, 0, 500, 20, 0},

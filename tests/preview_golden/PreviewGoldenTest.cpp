@@ -7,8 +7,8 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/ui/RawImage.h"
-#include "support/Golden.h"
 #include "preview_support/PreviewStage.h"
+#include "support/Golden.h"
 
 using namespace preview_testing;
 
@@ -67,9 +67,7 @@ TEST_P(PreviewGolden, MatchesItsReferenceImage) {
         case Shown::Tutorial:
             addPhoto(kTaken, "2018-09-14T17:03:09", "Rochester, New York", 43.1566f, -77.6088f, "chelsea.png");
             break;
-        case Shown::NoPlaceName:
-            addPhoto(kTaken, "", "", 43.1566f, -77.6088f, "rocket.jpg");
-            break;
+        case Shown::NoPlaceName: addPhoto(kTaken, "", "", 43.1566f, -77.6088f, "rocket.jpg"); break;
         case Shown::LongPlaceName:
             addPhoto(kTaken, "", "Rochester Institute of Technology, One Lomb Memorial Drive, Henrietta, New York",
                      43.0848f, -77.6744f, "rocket.jpg");
@@ -89,15 +87,14 @@ TEST_P(PreviewGolden, MatchesItsReferenceImage) {
     EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/preview_golden/golden", c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preview, PreviewGolden,
-    ::testing::Values(Case{"ar_photo_portrait", Shown::ARPhoto, 540, 960},
-                      Case{"ar_photo_landscape", Shown::ARPhoto, 960, 540},
-                      Case{"import_month_wheel_portrait", Shown::ImportWithMonthWheel, 540, 960},
-                      Case{"import_month_wheel_landscape", Shown::ImportWithMonthWheel, 960, 540},
-                      Case{"no_place_portrait", Shown::NoPlaceName, 540, 960},
-                      Case{"long_place_portrait", Shown::LongPlaceName, 540, 960},
-                      Case{"long_place_landscape", Shown::LongPlaceName, 960, 540},
-                      Case{"tutorial_portrait", Shown::Tutorial, 540, 960},
-                      Case{"tutorial_landscape", Shown::Tutorial, 960, 540}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Preview, PreviewGolden,
+                         ::testing::Values(Case{"ar_photo_portrait", Shown::ARPhoto, 540, 960},
+                                           Case{"ar_photo_landscape", Shown::ARPhoto, 960, 540},
+                                           Case{"import_month_wheel_portrait", Shown::ImportWithMonthWheel, 540, 960},
+                                           Case{"import_month_wheel_landscape", Shown::ImportWithMonthWheel, 960, 540},
+                                           Case{"no_place_portrait", Shown::NoPlaceName, 540, 960},
+                                           Case{"long_place_portrait", Shown::LongPlaceName, 540, 960},
+                                           Case{"long_place_landscape", Shown::LongPlaceName, 960, 540},
+                                           Case{"tutorial_portrait", Shown::Tutorial, 540, 960},
+                                           Case{"tutorial_landscape", Shown::Tutorial, 960, 540}),
+                         [](const auto& info) { return std::string(info.param.name); });

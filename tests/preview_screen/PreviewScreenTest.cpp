@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "engine/ui/Image.h"
+#include "preview_support/PreviewStage.h"
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
-#include "preview_support/PreviewStage.h"
 
 using namespace preview_testing;
 
@@ -144,10 +144,8 @@ TEST_F(Preview, ThePlaceLabelShowsTheCoordinatesInBracketsWhereThereIsNoPlaceNam
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerData::photos.clear();
-        if (c.landscape)
-            landscape();
-        else
-            engine::Screen::size(1080, 1920);
+        if (c.landscape) landscape();
+        else engine::Screen::size(1080, 1920);
         addPhoto(kTaken, "", c.place, 43.1566f, -77.6088f);
         openPreview(kTaken);
         EXPECT_EQ(text("PlaceText"), c.placeText);
@@ -208,9 +206,9 @@ TEST_F(Preview, TheIntroFadesEverythingInAndTheOutroOutAndThenAsksToBeClosed) {
     EXPECT_FALSE(preview->isAnimating());
     EXPECT_FLOAT_EQ(object("Images")->transform().localScale().x, 1);
     EXPECT_FLOAT_EQ(rawImage("NextImage")->color().a, 1);
-    for (const char* faded : {"ButtonClose", "ButtonStar", "ButtonMap", "ButtonDelete", "ButtonDownload", "BottomBar",
-                              "pip1", "pip2", "pip3", "PlaceText", "GPSText", "DayTimeText", "MonthText2", "DayText2",
-                              "YearText2"})
+    for (const char* faded :
+         {"ButtonClose", "ButtonStar", "ButtonMap", "ButtonDelete", "ButtonDownload", "BottomBar", "pip1", "pip2",
+          "pip3", "PlaceText", "GPSText", "DayTimeText", "MonthText2", "DayText2", "YearText2"})
         EXPECT_FLOAT_EQ(alphaOf(faded), 1) << faded;
     EXPECT_NEAR(alphaOf("Image"), 0.7f, 1e-5) << "the backdrop dims the AR view";
     EXPECT_EQ(fakes.analytics->events, std::vector<std::string>{"photo_preview_opened"});
@@ -260,14 +258,16 @@ TEST_F(Preview, TouchesAndTheBackKeyDoNothingWhileTheScreenAnimatesButTheButtons
 
 TEST_F(Preview, ALongPlaceNameIsSetSmallerUntilItFitsItsLine) {
     landscape();
-    addPhoto(kTaken, "", "Rochester Institute of Technology, One Lomb Memorial Drive, Henrietta, New York, United States");
+    addPhoto(kTaken, "",
+             "Rochester Institute of Technology, One Lomb Memorial Drive, Henrietta, New York, United States");
     openPreview(kTaken);
     auto* place = object("PlaceText")->getComponent<engine::TextLabel>();
     auto fits = [&] { return place->preferredWidth() <= place->getComponent<engine::UiRect>()->size().x; };
     EXPECT_EQ(place->fontSize(), 24) << "as small as it gets";
     EXPECT_TRUE(fits());
     EXPECT_EQ(place->text().rfind("Rochester Institute of Technology", 0), 0u) << place->text();
-    EXPECT_TRUE(place->text().ends_with("\u2026 (43.1566, -77.6088)")) << "cut short, the coordinates kept: " << place->text();
+    EXPECT_TRUE(place->text().ends_with("\u2026 (43.1566, -77.6088)"))
+        << "cut short, the coordinates kept: " << place->text();
     rotateTo(1080, 1920);
     EXPECT_TRUE(fits());
     EXPECT_TRUE(place->text().ends_with("\u2026")) << place->text();
@@ -277,7 +277,8 @@ TEST_F(Preview, ALongPlaceNameIsSetSmallerUntilItFitsItsLine) {
     PlayerData::photos.clear();
     addPhoto(kTaken, "", "Rochester Institute of Technology, Henrietta");
     openPreview(kTaken);
-    EXPECT_EQ(text("PlaceText"), "Rochester Institute of Technology, Henrietta") << "a name that fits smaller is kept whole";
+    EXPECT_EQ(text("PlaceText"), "Rochester Institute of Technology, Henrietta")
+        << "a name that fits smaller is kept whole";
     EXPECT_LT(object("PlaceText")->getComponent<engine::TextLabel>()->fontSize(), 38);
 }
 

@@ -64,7 +64,8 @@ protected:
     // Several photos a minute apart (the first at 10:00), dated by their uids.
     void addPhotos(int count) {
         static const char* pictures[] = {"chelsea.png", "astronaut.png", "coffee.png", "rocket.jpg"};
-        for (int i = 0; i < count; ++i) addPhoto(uid(i), "", "Place " + std::to_string(i), 43.0f + i, -77.0f, pictures[i % 4]);
+        for (int i = 0; i < count; ++i)
+            addPhoto(uid(i), "", "Place " + std::to_string(i), 43.0f + i, -77.0f, pictures[i % 4]);
     }
     static std::string uid(int i) {
         char text[32];

@@ -32,7 +32,8 @@ protected:
         const glm::vec2 at = centreOf(centre(wheel).c_str());
         down(at);
         const int steps = static_cast<int>(std::abs(dy) / 20);
-        for (int i = 1; i <= steps; ++i) move(at + glm::vec2(0, dy * static_cast<float>(i) / static_cast<float>(steps)));
+        for (int i = 1; i <= steps; ++i)
+            move(at + glm::vec2(0, dy * static_cast<float>(i) / static_cast<float>(steps)));
         if (release) up(at + glm::vec2(0, dy));
     }
     // n steps later (n > 0, a drag downwards) or earlier (n < 0, upwards).
@@ -173,7 +174,8 @@ TEST_F(Wheels, OnlyTheDraggedWheelShowsItsNeighbourValues) {
     EXPECT_FLOAT_EQ(centreY(YEAR), -20) << "the centre follows the finger";
     EXPECT_FLOAT_EQ(anyObject("DateText")->getComponent<engine::UiRect>()->sizeDelta().y, 240);
     up(centreOf("YearText2"));
-    for (const char* hidden : {"YearText0", "YearText1", "YearText3", "YearText4"}) EXPECT_FALSE(shown(hidden)) << hidden;
+    for (const char* hidden : {"YearText0", "YearText1", "YearText3", "YearText4"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
 }
 
 TEST_F(Wheels, AMonthDragHoldsTheRowStillAndLaysItOutAgainAfter) {
@@ -188,8 +190,10 @@ TEST_F(Wheels, AMonthDragHoldsTheRowStillAndLaysItOutAgainAfter) {
     EXPECT_TRUE(layout->enabled());
     runFrame();
     // Laid out again: the month first, then the day, then the year.
-    EXPECT_LT(anyObject("MonthText2")->transform().localPosition().x, anyObject("DayText2")->transform().localPosition().x);
-    EXPECT_LT(anyObject("DayText2")->transform().localPosition().x, anyObject("YearText2")->transform().localPosition().x);
+    EXPECT_LT(anyObject("MonthText2")->transform().localPosition().x,
+              anyObject("DayText2")->transform().localPosition().x);
+    EXPECT_LT(anyObject("DayText2")->transform().localPosition().x,
+              anyObject("YearText2")->transform().localPosition().x);
 }
 
 TEST_F(Wheels, AReleaseAlwaysCommitsAndTheCommitFollowsThePhotoToItsPlaceInDateOrder) {

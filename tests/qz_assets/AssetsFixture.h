@@ -29,14 +29,29 @@ inline const std::string kFixtures = std::string(ORMALINE_SOURCE_DIR) + "/tests/
 inline std::vector<uint8_t> wavBytes(int sampleRate, int frames) {
     std::vector<uint8_t> b;
     b.reserve(44 + static_cast<size_t>(frames) * 2);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i])); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
     const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
-    tag("RIFF"); u32(36 + dataBytes); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(1); u32(static_cast<uint32_t>(sampleRate)); u32(static_cast<uint32_t>(sampleRate) * 2);
-    u16(2); u16(16);
-    tag("data"); u32(dataBytes);
+    tag("RIFF");
+    u32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<uint32_t>(sampleRate));
+    u32(static_cast<uint32_t>(sampleRate) * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(dataBytes);
     for (int i = 0; i < frames; ++i) u16(static_cast<uint16_t>(i % 2 ? 8000 : -8000));
     return b;
 }
@@ -55,7 +70,8 @@ inline void writePicture(const std::string& file, int width, int height, engine:
 
 // Runs tools/pack_bundle.py; its exit code.
 inline int packBundle(const std::string& source, const std::string& output) {
-    std::vector<std::string> args = {"python3", std::string(ORMALINE_SOURCE_DIR) + "/tools/pack_bundle.py", source, output};
+    std::vector<std::string> args = {"python3", std::string(ORMALINE_SOURCE_DIR) + "/tools/pack_bundle.py", source,
+                                     output};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -87,7 +103,8 @@ protected:
     void SetUp() override {
         log = engine::CaptureLogSink::attach();
         std::filesystem::copy(kFixtures + "/resources", resources(), std::filesystem::copy_options::recursive);
-        writePicture(resources() + "/Sprites/ui/compass.png", kBuiltinCompassSize, kBuiltinCompassSize, {255, 0, 0, 255});
+        writePicture(resources() + "/Sprites/ui/compass.png", kBuiltinCompassSize, kBuiltinCompassSize,
+                     {255, 0, 0, 255});
         writeBytes(resources() + "/Sound/equip.wav", wavBytes(kBuiltinEquipRate, 64));
         engine::DataFolders::shipped(resources());
         // Only what the test puts there: none of the build's rasterised sprites.

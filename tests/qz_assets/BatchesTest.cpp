@@ -91,12 +91,14 @@ TEST_F(AssetsTest, ARequestHandsOverTheResourceOfItsKindAndNothingOfTheOthers) {
         EXPECT_EQ(!r.text().empty(), c.text);
         EXPECT_EQ(r.found(), c.audio || c.templ || c.sprite || c.text);
     }
-    auto equip = std::find_if(finished.begin(), finished.end(), [](auto& p) { return p.request.path() == "Sound/equip"; });
+    auto equip =
+        std::find_if(finished.begin(), finished.end(), [](auto& p) { return p.request.path() == "Sound/equip"; });
     EXPECT_EQ(equip->request.audioClip()->sampleRate(), kBuiltinEquipRate);
     EXPECT_EQ(equip->request.audioClip()->frames(), 64);
-    EXPECT_EQ(std::find_if(finished.begin(), finished.end(), [](auto& p) { return p.request.path() == "Texts/greeting"; })
-                  ->request.text(),
-              "Hello from the resources\n");
+    EXPECT_EQ(
+        std::find_if(finished.begin(), finished.end(), [](auto& p) { return p.request.path() == "Texts/greeting"; })
+            ->request.text(),
+        "Hello from the resources\n");
     EXPECT_FALSE(log->contains("not found")) << "a path holding one kind is no miss for the others";
 }
 

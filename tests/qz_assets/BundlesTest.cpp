@@ -16,9 +16,9 @@
 #include "qz/assets/SpriteAtlas.h"
 #include "qz/assets/TemplateAsset.h"
 
+using Manifest::Data::SpriteIndex;
 using QZ::AssetManager;
 using QZ::BundleRequest;
-using Manifest::Data::SpriteIndex;
 using namespace assets_test;
 
 TEST_F(AssetsTest, AMissingBundleCallsBackAtOnce) {
@@ -48,7 +48,7 @@ TEST_F(AssetsTest, TheProgressFigureGivesTheFileSeventyPercentAndEachAssetStageT
         float progress;
     };
     const Step steps[] = {
-        {BundleRequest::STAGE::TEMPLATES, 0.7f},        // file loaded, templates just begun
+        {BundleRequest::STAGE::TEMPLATES, 0.7f},  // file loaded, templates just begun
         {BundleRequest::STAGE::TEMPLATES, 0.75f},
         {BundleRequest::STAGE::SPRITES, 0.8f},
         {BundleRequest::STAGE::SPRITES, 0.8f + 0.1f / 3},
@@ -156,7 +156,8 @@ TEST_F(AssetsTest, TheSoundStageDecodesEveryClipFormatAndADamagedClipHoldsUpNoth
         const char* entry;
         int rate;
     };
-    for (const Case& c : {Case{"Sound/flac_clip", 32000}, Case{"Sound/ogg_clip", 24000}, Case{"Sound/wav_clip", 16000}}) {
+    for (const Case& c :
+         {Case{"Sound/flac_clip", 32000}, Case{"Sound/ogg_clip", 24000}, Case{"Sound/wav_clip", 16000}}) {
         SCOPED_TRACE(c.entry);
         auto clip = bundle->loadAudioClip("assets/bundledassets/" + std::string(c.entry));
         ASSERT_NE(clip, nullptr);
@@ -269,8 +270,7 @@ TEST_F(AssetsTest, ThePackerRefusesAFolderWithABrokenAssetAndWritesNothing) {
         {"template not JSON", "Prefabs/Bad.template.json", "{ not json"},
         {"atlas rect outside", "Sprites/ui/sheet.spriteatlas",
          R"({"texture": "sheet.png", "sprites": [{"name": "x", "rect": [10, 0, 8, 8]}]})"},
-        {"atlas picture missing", "Sprites/ui/sheet.spriteatlas",
-         R"({"texture": "other.png", "sprites": []})"},
+        {"atlas picture missing", "Sprites/ui/sheet.spriteatlas", R"({"texture": "other.png", "sprites": []})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,9 +18,8 @@ namespace {
 void registerScenes() {
     engine::SceneManager::buildList({"Init", "Empty", "Photo"});
     for (const char* name : {"Init", "Empty", "Photo"})
-        engine::SceneManager::registerBuilder(name, [name](engine::Scene&) {
-            engine::SceneObject::create(std::string("Root of ") + name);
-        });
+        engine::SceneManager::registerBuilder(
+            name, [name](engine::Scene&) { engine::SceneObject::create(std::string("Root of ") + name); });
 }
 
 // One frame of the loop and the manager's pass, as the controller runs them.
@@ -34,10 +33,12 @@ void frame() {
 TEST_F(AssetsTest, AnAsynchronousSceneLoadCallsBackInTheManagersPassOnceTheSceneIsThere) {
     registerScenes();
     int calls = 0;
-    auto loader = AssetManager::loadSceneAsync([&] {
-        ++calls;
-        EXPECT_TRUE(AssetManager::isSceneLoaded(2));
-    }, 2, engine::LoadMode::Single);
+    auto loader = AssetManager::loadSceneAsync(
+        [&] {
+            ++calls;
+            EXPECT_TRUE(AssetManager::isSceneLoaded(2));
+        },
+        2, engine::LoadMode::Single);
     ASSERT_NE(loader, nullptr);
     EXPECT_FALSE(loader->isDone());
     for (int i = 0; i < 5 && calls == 0; ++i) frame();

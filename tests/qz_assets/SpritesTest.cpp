@@ -10,8 +10,8 @@
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
 
-using QZ::AssetManager;
 using Manifest::Data::SpriteIndex;
+using QZ::AssetManager;
 using namespace assets_test;
 
 TEST_F(AssetsTest, TheEmptyEntryGivesNoSprite) {
@@ -48,7 +48,8 @@ TEST_F(AssetsTest, TheEntryThatKeepsItsEndingFindsItsPicture) {
 
 TEST_F(AssetsTest, ABuiltInAtlasGivesAllItsSpritesByIndexAheadOfAPictureOfTheSameName) {
     writePicture(resources() + "/Sprites/ui/sheet.png", 16, 8, {0, 255, 0, 255});
-    std::filesystem::copy_file(kFixtures + "/bundle/Sprites/ui/sheet.spriteatlas", resources() + "/Sprites/ui/sheet.spriteatlas");
+    std::filesystem::copy_file(kFixtures + "/bundle/Sprites/ui/sheet.spriteatlas",
+                               resources() + "/Sprites/ui/sheet.spriteatlas");
     auto left = AssetManager::getSprite(SpriteIndex("Sprites/ui/sheet", 0));
     auto right = AssetManager::getSprite(SpriteIndex("Sprites/ui/sheet", 1));
     ASSERT_NE(left, nullptr);
@@ -85,7 +86,8 @@ TEST_F(AssetsTest, SpritesTheBuildRasterisedAreFoundAfterTheShippedOnes) {
     writePicture(dir.file("generated/Sprites/ui/compass.png"), 9, 9, {0, 0, 0, 255});
     writePicture(dir.file("generated/Sprites/ui/button.png"), 7, 3, {0, 0, 0, 255});
     writePicture(dir.file("generated/Sprites/ui/sheet.png"), 16, 8, {0, 0, 0, 255});
-    std::filesystem::copy_file(kFixtures + "/bundle/Sprites/ui/sheet.spriteatlas", resources() + "/Sprites/ui/sheet.spriteatlas");
+    std::filesystem::copy_file(kFixtures + "/bundle/Sprites/ui/sheet.spriteatlas",
+                               resources() + "/Sprites/ui/sheet.spriteatlas");
 
     EXPECT_EQ(AssetManager::getSprite(Manifest::Sprite::compass())->width(), kBuiltinCompassSize) << "shipped first";
     auto button = AssetManager::getSprite(Manifest::Sprite::button());

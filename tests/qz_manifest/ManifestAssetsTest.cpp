@@ -16,11 +16,11 @@ TEST(ManifestAssetsTest, EveryTemplateAndScreenBuilds) {
         SCOPED_TRACE(std::string(path));
         EXPECT_NE(engine::Templates::load(std::string(path)), nullptr);
     }
-    for (auto path : {Manifest::Screen::ScreenGameplay, Manifest::Screen::ScreenGameplayLandscape,
-                      Manifest::Screen::ScreenImagePreview, Manifest::Screen::ScreenImagePreviewLandscape,
-                      Manifest::Screen::ScreenIntro, Manifest::Screen::ScreenLoading,
-                      Manifest::Screen::ScreenLoadingLandscape, Manifest::Screen::ScreenPause,
-                      Manifest::Screen::ScreenSplash}) {
+    for (auto path :
+         {Manifest::Screen::ScreenGameplay, Manifest::Screen::ScreenGameplayLandscape,
+          Manifest::Screen::ScreenImagePreview, Manifest::Screen::ScreenImagePreviewLandscape,
+          Manifest::Screen::ScreenIntro, Manifest::Screen::ScreenLoading, Manifest::Screen::ScreenLoadingLandscape,
+          Manifest::Screen::ScreenPause, Manifest::Screen::ScreenSplash}) {
         SCOPED_TRACE(std::string(path));
         EXPECT_NE(engine::Templates::load(std::string(path)), nullptr);
     }
@@ -41,9 +41,9 @@ TEST(ManifestAssetsTest, ScenesSitAtTheirBuildIndicesAndTheSoundDecodes) {
 
 // One screen serves both orientations and lays itself out; the landscape paths name the same screen.
 TEST(ManifestAssetsTest, LandscapePathsOfSingleLayoutScreensBuildTheSameScreen) {
-    for (auto [landscape, portrait] : {std::pair{Manifest::Screen::ScreenGameplayLandscape, Manifest::Screen::ScreenGameplay},
-                                       std::pair{Manifest::Screen::ScreenImagePreviewLandscape,
-                                                 Manifest::Screen::ScreenImagePreview}}) {
+    for (auto [landscape, portrait] :
+         {std::pair{Manifest::Screen::ScreenGameplayLandscape, Manifest::Screen::ScreenGameplay},
+          std::pair{Manifest::Screen::ScreenImagePreviewLandscape, Manifest::Screen::ScreenImagePreview}}) {
         auto* built = engine::Templates::instantiate(std::string(landscape));
         ASSERT_NE(built, nullptr) << landscape;
         auto reference = engine::Templates::load(std::string(portrait));

@@ -87,9 +87,9 @@ TEST(ManifestSpritesTest, FullScreenArtMatchesTheLayoutsItIsFittedTo) {
 }
 
 TEST(ManifestSpritesTest, StretchableBoxesCarryTheirSlicingBorders) {
-    const Manifest::Data::SpriteIndex* sliced[] = {
-        &Manifest::Sprite::notification_background(), &Manifest::Sprite::license_box(),
-        &Manifest::Sprite::button(), &Manifest::Sprite::timer_backing()};
+    const Manifest::Data::SpriteIndex* sliced[] = {&Manifest::Sprite::notification_background(),
+                                                   &Manifest::Sprite::license_box(), &Manifest::Sprite::button(),
+                                                   &Manifest::Sprite::timer_backing()};
     for (const auto* entry : sliced) {
         SCOPED_TRACE(entry->path);
         auto sprite = SpriteLoader::load(entry->path);

@@ -20,7 +20,15 @@ TEST(MathHelper, NormalizeAngleAddsOrSubtractsWholeTurns) {
         float in, out;
     };
     const std::array<Case, 9> cases{{
-        {540, 180}, {-540, -180}, {180, 180}, {-180, -180}, {181, -179}, {-181, 179}, {0, 0}, {720, 0}, {-900, -180},
+        {540, 180},
+        {-540, -180},
+        {180, 180},
+        {-180, -180},
+        {181, -179},
+        {-181, 179},
+        {0, 0},
+        {720, 0},
+        {-900, -180},
     }};
     for (const Case& c : cases) {
         EXPECT_EQ(MathHelper::normalizeAngle(c.in), c.out) << c.in;
@@ -195,7 +203,10 @@ TEST(Triangle, EdgePointsCountOnlyWhenTheOtherSignsAreNotNegative) {
     // edge (one sign 0, two negative) is outside.
     const Triangle cw(0, 0, 0, 10, 10, 0);
     const std::array<Case, 5> cwCases{{
-        {Point(2, 2, 0), true}, {Point(5, 0, 0), false}, {Point(0, 5, 0), false}, {Point(20, 20, 0), false},
+        {Point(2, 2, 0), true},
+        {Point(5, 0, 0), false},
+        {Point(0, 5, 0), false},
+        {Point(20, 20, 0), false},
         {Point(-1, 1, 0), false},
     }};
     for (const Case& c : cwCases) EXPECT_EQ(cw.contains(c.p), c.inside) << c.p.ToString();
@@ -203,7 +214,10 @@ TEST(Triangle, EdgePointsCountOnlyWhenTheOtherSignsAreNotNegative) {
     // Counter-clockwise vertices: interior signs are positive, and an edge point (0, +, +) is inside.
     const Triangle ccw(0, 0, 10, 0, 0, 10);
     const std::array<Case, 5> ccwCases{{
-        {Point(2, 2, 0), true}, {Point(5, 0, 0), true}, {Point(0, 5, 0), true}, {Point(0, 0, 0), true},
+        {Point(2, 2, 0), true},
+        {Point(5, 0, 0), true},
+        {Point(0, 5, 0), true},
+        {Point(0, 0, 0), true},
         {Point(6, 6, 0), false},
     }};
     for (const Case& c : ccwCases) EXPECT_EQ(ccw.contains(c.p), c.inside) << c.p.ToString();
@@ -300,7 +314,14 @@ TEST(MathHelper, AngleToFaceMappingCoversEveryFace) {
     };
     // Four faces: 90° sectors, face 1 centred straight down, numbered counter-clockwise.
     const std::array<Case, 8> cases{{
-        {-90, 1}, {-50, 1}, {-40, 2}, {0, 2}, {90, 3}, {179, 4}, {-179, 4}, {-136, 4},
+        {-90, 1},
+        {-50, 1},
+        {-40, 2},
+        {0, 2},
+        {90, 3},
+        {179, 4},
+        {-179, 4},
+        {-136, 4},
     }};
     for (const Case& c : cases) EXPECT_EQ(MathHelper::angleToFaceMapping(c.angle, 4), c.face) << c.angle;
     EXPECT_EQ(MathHelper::angleToFaceMapping(270, 4), 1);

@@ -80,8 +80,8 @@ TEST_F(BundleClips, FoldersCachedThroughABatchAreRecordedAsTheyFinish) {
     auto batch = AssetManager::startAsync([&] { batchDone = true; });
     SoundManager::cacheClips({"Sound/tone"});
     auto tone = SoundManager::cachedClip("Sound/tone");
-    SoundManager::cacheSoundFoldersAsync(
-        batch, {Manifest::Data::SoundFolder({"Sound/click", "Sound/tone"}), Manifest::Data::SoundFolder({"Sound/notes", "VO/line"})});
+    SoundManager::cacheSoundFoldersAsync(batch, {Manifest::Data::SoundFolder({"Sound/click", "Sound/tone"}),
+                                                 Manifest::Data::SoundFolder({"Sound/notes", "VO/line"})});
     EXPECT_EQ(batch->pendingCount(), 3);  // "Sound/tone" is cached already
     EXPECT_FALSE(SoundManager::isRecorded("Sound/click"));
     // Recorded meanwhile: the batch leaves it as it is.

@@ -70,8 +70,8 @@ TEST_F(ClipCache, OneEntryPerPathSharedByItsClipsAndCounted) {
 }
 
 TEST_F(ClipCache, UnloadFreesOnlyClipsNothingPlays) {
-    SoundManager::cacheSoundFolders({Manifest::Data::SoundFolder({"Sound/tone", "Sound/click"}),
-                                     Manifest::Data::SoundFolder({"Music/a"})});
+    SoundManager::cacheSoundFolders(
+        {Manifest::Data::SoundFolder({"Sound/tone", "Sound/click"}), Manifest::Data::SoundFolder({"Music/a"})});
     auto tone = SoundManager::cachedClip("Sound/tone");
     auto click = SoundManager::cachedClip("Sound/click");
     ASSERT_NE(tone, nullptr);

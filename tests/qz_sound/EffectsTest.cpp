@@ -17,7 +17,10 @@ class Effects : public SoundWorld {};
 TEST_F(Effects, ClipEndingInTheMixerRunsItsHandlerOnceAtTheFrameItsLengthSays) {
     // A 0.5 s clip started by an update plays through 30 frames of 1/60 s; the update 30 frames
     // later is the first to see it over. At pitch 2 it takes half as long.
-    struct Case { float pitch; long frames; };
+    struct Case {
+        float pitch;
+        long frames;
+    };
     for (const Case c : {Case{1.0f, 30}, Case{2.0f, 15}}) {
         const long start = frame() + 2;
         std::vector<long> handled;
@@ -93,7 +96,11 @@ TEST_F(Effects, StopOtherInstancesStopsOnlyTheSamePathAndId) {
 }
 
 TEST_F(Effects, StopClipKeepsOrDropsTheHandlerAndStopsLoopsToo) {
-    struct Case { bool dropHandler; bool loop; int handlerRuns; };
+    struct Case {
+        bool dropHandler;
+        bool loop;
+        int handlerRuns;
+    };
     for (const Case c : {Case{false, false, 1}, Case{true, false, 0}, Case{false, true, 1}}) {
         int runs = 0;
         auto clip = SoundManager::playClip("Sound/tone", 1, false, c.loop, 1, "s");

@@ -44,7 +44,7 @@ TEST_F(Music, LoopsPastItsEndAtItsDefaultVolumeTimesTheMusicVolume) {
     auto music = SoundManager::playMusic("Music/a");
     EXPECT_FLOAT_EQ(music->source()->volume(), 0.2f);
     SoundManager::soundVolume(0.0f);  // effects only
-    frames(150);                       // 2.5 s of a 2 s track
+    frames(150);                      // 2.5 s of a 2 s track
     EXPECT_FALSE(music->disposed());
     EXPECT_NEAR(music->playbackTime(), 0.5f, 1e-3f);
     EXPECT_FLOAT_EQ(music->source()->volume(), 0.2f);

@@ -31,7 +31,8 @@ TEST_F(VoiceOver, WaitsItsDelayAndDipsTheMusicTo25PercentAndBack) {
     frames(2);
     const long queued = frame();
     int done = 0;
-    SoundManager::playVO("VO/line", false, [&] { ++done; }, 1.0f, 0.5f);
+    SoundManager::playVO(
+        "VO/line", false, [&] { ++done; }, 1.0f, 0.5f);
     EXPECT_TRUE(SoundManager::isVoPlaying());
 
     // Down to 0.25 over 0.15 s, linearly.
@@ -75,7 +76,8 @@ TEST_F(VoiceOver, QueuedLinesPlayInOrderWithTheMusicLoweredBetweenThem) {
     auto music = SoundManager::playMusic("Music/a");
     std::vector<std::string> order;
     SoundManager::playVO("VO/line", false, [&] { order.push_back("line"); });
-    SoundManager::playVO("VO/reply", false, [&] { order.push_back("reply"); }, 0.5f, 0.1f);
+    SoundManager::playVO(
+        "VO/reply", false, [&] { order.push_back("reply"); }, 0.5f, 0.1f);
     frames(2);
     EXPECT_TRUE(SoundManager::isPlaying("VO/line"));
     EXPECT_FALSE(SoundManager::isPlaying("VO/reply"));

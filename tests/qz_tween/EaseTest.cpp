@@ -85,14 +85,14 @@ TEST(Ease, EndsAreExactWhereTheCurveSaysSo) {
     for (const CurveCase& row : CURVES) {
         EXPECT_EQ(row.curve(0.0f, B, C, D), B) << row.name;
     }
-    const EaseDelegate exactAtTheEnd[] = {&Ease::ExpoOut, &Ease::ExpoInOut, &Ease::ElasticIn, &Ease::ElasticOut,
-                                          &Ease::ElasticInOut, &Ease::ElasticOutIn};
+    const EaseDelegate exactAtTheEnd[] = {&Ease::ExpoOut,    &Ease::ExpoInOut,    &Ease::ElasticIn,
+                                          &Ease::ElasticOut, &Ease::ElasticInOut, &Ease::ElasticOutIn};
     for (EaseDelegate curve : exactAtTheEnd) EXPECT_EQ(curve(D, B, C, D), B + C);
 }
 
 TEST(Ease, OutInVariantsMeetHalfwayFromBothSides) {
-    const EaseDelegate outIn[] = {&Ease::CubicOutIn, &Ease::QuartOutIn, &Ease::QuintOutIn,
-                                  &Ease::SineOutIn,  &Ease::CircOutIn,  &Ease::ExpoOutIn,
+    const EaseDelegate outIn[] = {&Ease::CubicOutIn, &Ease::QuartOutIn,  &Ease::QuintOutIn,
+                                  &Ease::SineOutIn,  &Ease::CircOutIn,   &Ease::ExpoOutIn,
                                   &Ease::BackOutIn,  &Ease::BounceOutIn, &Ease::ElasticOutIn};
     const float half = B + C / 2.0f;
     for (EaseDelegate curve : outIn) {

@@ -8,11 +8,20 @@ namespace tween_test {
 class Probe : public QZ::Tween::TweenTarget {
 public:
     float x() const { return _x; }
-    void x(float v) { _x = v; ++writes; }
+    void x(float v) {
+        _x = v;
+        ++writes;
+    }
     float y() const { return _y; }
-    void y(float v) { _y = v; ++writes; }
+    void y(float v) {
+        _y = v;
+        ++writes;
+    }
     float z() const { return _z; }
-    void z(float v) { _z = v; ++writes; }
+    void z(float v) {
+        _z = v;
+        ++writes;
+    }
 
     const QZ::Tween::PropertyTable& tweenProperties() const override {
         static const QZ::Tween::PropertyTable table = QZ::Tween::PropertyTableBuilder<Probe>()

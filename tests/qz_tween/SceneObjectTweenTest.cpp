@@ -65,21 +65,81 @@ TEST(SceneObjectTween, EachSingleComponentSetterKeepsTheOtherComponents) {
         int component;
     };
     const std::vector<Case> cases = {
-        {"x", [&] { t.localPosition({1, 2, 3}); }, [&] { return glm::vec4(t.localPosition(), 0); }, 0},
-        {"y", [&] { t.localPosition({1, 2, 3}); }, [&] { return glm::vec4(t.localPosition(), 0); }, 1},
-        {"z", [&] { t.localPosition({1, 2, 3}); }, [&] { return glm::vec4(t.localPosition(), 0); }, 2},
-        {"scaleX", [&] { t.localScale({1, 2, 3}); }, [&] { return glm::vec4(t.localScale(), 0); }, 0},
-        {"scaleY", [&] { t.localScale({1, 2, 3}); }, [&] { return glm::vec4(t.localScale(), 0); }, 1},
-        {"scaleZ", [&] { t.localScale({1, 2, 3}); }, [&] { return glm::vec4(t.localScale(), 0); }, 2},
-        {"rotationX", [&] { t.localEulerAngles({10, 20, 30}); }, [&] { return glm::vec4(t.localEulerAngles(), 0); }, 0},
-        {"rotationY", [&] { t.localEulerAngles({10, 20, 30}); }, [&] { return glm::vec4(t.localEulerAngles(), 0); }, 1},
-        {"rotationZ", [&] { t.localEulerAngles({10, 20, 30}); }, [&] { return glm::vec4(t.localEulerAngles(), 0); }, 2},
-        {"anchoredX", [&] { rect->anchoredPosition({7, 8}); }, [&] { return glm::vec4(rect->anchoredPosition(), 0, 0); }, 0},
-        {"anchoredY", [&] { rect->anchoredPosition({7, 8}); }, [&] { return glm::vec4(rect->anchoredPosition(), 0, 0); }, 1},
-        {"red", [&] { tween->color({0.1f, 0.2f, 0.3f, 0.4f}); }, [&] { return tween->color(); }, 0},
-        {"green", [&] { tween->color({0.1f, 0.2f, 0.3f, 0.4f}); }, [&] { return tween->color(); }, 1},
-        {"blue", [&] { tween->color({0.1f, 0.2f, 0.3f, 0.4f}); }, [&] { return tween->color(); }, 2},
-        {"alpha", [&] { tween->color({0.1f, 0.2f, 0.3f, 0.4f}); }, [&] { return tween->color(); }, 3},
+        {"x",
+         [&] {
+             t.localPosition({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localPosition(), 0); }, 0},
+        {"y",
+         [&] {
+             t.localPosition({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localPosition(), 0); }, 1},
+        {"z",
+         [&] {
+             t.localPosition({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localPosition(), 0); }, 2},
+        {"scaleX",
+         [&] {
+             t.localScale({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localScale(), 0); }, 0},
+        {"scaleY",
+         [&] {
+             t.localScale({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localScale(), 0); }, 1},
+        {"scaleZ",
+         [&] {
+             t.localScale({1, 2, 3});
+         },
+         [&] { return glm::vec4(t.localScale(), 0); }, 2},
+        {"rotationX",
+         [&] {
+             t.localEulerAngles({10, 20, 30});
+         },
+         [&] { return glm::vec4(t.localEulerAngles(), 0); }, 0},
+        {"rotationY",
+         [&] {
+             t.localEulerAngles({10, 20, 30});
+         },
+         [&] { return glm::vec4(t.localEulerAngles(), 0); }, 1},
+        {"rotationZ",
+         [&] {
+             t.localEulerAngles({10, 20, 30});
+         },
+         [&] { return glm::vec4(t.localEulerAngles(), 0); }, 2},
+        {"anchoredX",
+         [&] {
+             rect->anchoredPosition({7, 8});
+         },
+         [&] { return glm::vec4(rect->anchoredPosition(), 0, 0); }, 0},
+        {"anchoredY",
+         [&] {
+             rect->anchoredPosition({7, 8});
+         },
+         [&] { return glm::vec4(rect->anchoredPosition(), 0, 0); }, 1},
+        {"red",
+         [&] {
+             tween->color({0.1f, 0.2f, 0.3f, 0.4f});
+         },
+         [&] { return tween->color(); }, 0},
+        {"green",
+         [&] {
+             tween->color({0.1f, 0.2f, 0.3f, 0.4f});
+         },
+         [&] { return tween->color(); }, 1},
+        {"blue",
+         [&] {
+             tween->color({0.1f, 0.2f, 0.3f, 0.4f});
+         },
+         [&] { return tween->color(); }, 2},
+        {"alpha",
+         [&] {
+             tween->color({0.1f, 0.2f, 0.3f, 0.4f});
+         },
+         [&] { return tween->color(); }, 3},
     };
     for (const Case& c : cases) {
         c.arrange();

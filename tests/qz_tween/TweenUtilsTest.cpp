@@ -35,12 +35,22 @@ TEST(TweenUtils, BouncesPrepareTheObjectOvershootAndSettle) {
         float finalScale;
     };
     const std::vector<Case> cases = {
-        {"bounce in", [](auto* t, auto& w) { return TweenUtils::easeBounceIn(t, w); }, {0.01f, 0.1f, 0.1f}, 0.15f, 1.0f},
+        {"bounce in",
+         [](auto* t, auto& w) { return TweenUtils::easeBounceIn(t, w); },
+         {0.01f, 0.1f, 0.1f},
+         0.15f,
+         1.0f},
         {"bounce out", [](auto* t, auto& w) { return TweenUtils::easeBounceOut(t, w); }, {1, 1, 1}, 0.15f, 0.1f},
-        {"elastic bounce in", [](auto* t, auto& w) { return TweenUtils::easeElasticBounceIn(t, w); },
-         {0.1f, 2, 3}, 0.5f, 1.0f},
-        {"rock bounce in", [](auto* t, auto& w) { return TweenUtils::easeRockBounceIn(t, w, -20.0f); },
-         {0.1f, 2, 3}, 0.15f, 1.0f},
+        {"elastic bounce in",
+         [](auto* t, auto& w) { return TweenUtils::easeElasticBounceIn(t, w); },
+         {0.1f, 2, 3},
+         0.5f,
+         1.0f},
+        {"rock bounce in",
+         [](auto* t, auto& w) { return TweenUtils::easeRockBounceIn(t, w, -20.0f); },
+         {0.1f, 2, 3},
+         0.15f,
+         1.0f},
     };
     for (const Case& c : cases) {
         Fixture f;

@@ -72,8 +72,8 @@ TEST(Tweener, StepsWithManyPropertiesWriteThemInOrder) {
     Tweener tweener;
     Probe probe;
     // Five destinations, one of them naming x a second time: the later one is written last.
-    tweener.tween(on(probe, 1.0f), {Prop("x", 1.0f), Prop("y", 2.0f), Prop("z", 3.0f), Prop("nope", 9.0f),
-                                    Prop("x", 4.0f)});
+    tweener.tween(on(probe, 1.0f),
+                  {Prop("x", 1.0f), Prop("y", 2.0f), Prop("z", 3.0f), Prop("nope", 9.0f), Prop("x", 4.0f)});
     tweener.update(0.5f);
     EXPECT_FLOAT_EQ(probe.x(), 2.0f);
     EXPECT_FLOAT_EQ(probe.y(), 1.0f);
@@ -270,11 +270,11 @@ TEST(Tweener, DelayAndPostDelayFrameTheInterpolation) {
 
     tweener.update(0.3f);
     EXPECT_EQ(probe.x(), 1.0f);
-    probe.x(3.0f);             // changed while the step waits: the step starts from this value
-    tweener.update(0.4f);      // the delay runs out; this frame interpolates with its whole 0.4 s
+    probe.x(3.0f);         // changed while the step waits: the step starts from this value
+    tweener.update(0.4f);  // the delay runs out; this frame interpolates with its whole 0.4 s
     EXPECT_FLOAT_EQ(probe.x(), 3.0f + (2.0f - 3.0f) * 0.4f);
     tweener.update(0.5f);
-    tweener.update(0.15f);     // reaches the end; these 0.15 s already count against the post-delay
+    tweener.update(0.15f);  // reaches the end; these 0.15 s already count against the post-delay
     EXPECT_EQ(probe.x(), 2.0f);
     EXPECT_FALSE(done);
     tweener.update(0.1f);
@@ -289,11 +289,9 @@ TEST(Tweener, ChainedSettingsReplaceTheInfoValues) {
     Tweener tweener;
     Probe probe;
     bool done = false;
-    tweener.tween(on(probe, 1.0f), {Prop("x", 1.0f)})
-        ->delay(0.5f)
-        .ease(&Ease::In)
-        .postDelay(0.6f)
-        .onComplete([&] { done = true; });
+    tweener.tween(on(probe, 1.0f), {Prop("x", 1.0f)})->delay(0.5f).ease(&Ease::In).postDelay(0.6f).onComplete([&] {
+        done = true;
+    });
     tweener.update(0.5f);
     EXPECT_FLOAT_EQ(probe.x(), Ease::In(0.5f, 0.0f, 1.0f, 1.0f));
     tweener.update(0.5f);
@@ -390,8 +388,8 @@ TEST(Tweener, ACallbackMayStopTrackersAndThreadsTheWalkHasOrHasNotReached) {
     tweener.tween(l, {Prop("x", 1.0f)});
 
     tweener.update(0.2f);
-    EXPECT_EQ(early.writes, 0);        // stopped before the walk reached it
-    EXPECT_FLOAT_EQ(late.x(), 0.4f);   // already written this frame, then stopped
+    EXPECT_EQ(early.writes, 0);       // stopped before the walk reached it
+    EXPECT_FLOAT_EQ(late.x(), 0.4f);  // already written this frame, then stopped
     EXPECT_EQ(finisher.x(), 1.0f);
     const float sideValue = finisher.y();
     tweener.update(1.0f);
@@ -423,11 +421,11 @@ TEST(Tweener, ACallbackMayStopEverythingIncludingItsOwnSequence) {
 
     tweener.update(0.5f);
     EXPECT_EQ(a.writes, 0);
-    EXPECT_EQ(b.y(), 0.0f);            // the step behind the stopper never started
-    EXPECT_FLOAT_EQ(c.x(), 0.5f);      // walked before the stop
+    EXPECT_EQ(b.y(), 0.0f);        // the step behind the stopper never started
+    EXPECT_FLOAT_EQ(c.x(), 0.5f);  // walked before the stop
     EXPECT_EQ(fresh.writes, 0);
     EXPECT_TRUE(tweener.hasTween(&fresh));
-    EXPECT_TRUE(tweener.hasTween(&b));   // the new step filed after the stop
+    EXPECT_TRUE(tweener.hasTween(&b));  // the new step filed after the stop
     tweener.update(0.5f);
     EXPECT_FLOAT_EQ(fresh.x(), 0.5f);
     EXPECT_FLOAT_EQ(b.z(), 0.5f);

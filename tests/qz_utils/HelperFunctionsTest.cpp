@@ -25,8 +25,7 @@ enum class Fruit { APPLE = 0, PEAR = 1, PLUM = 2 };
 
 }  // namespace
 
-template <>
-struct QZ::EnumNames<Fruit> {
+template <> struct QZ::EnumNames<Fruit> {
     static constexpr std::string_view typeName = "Fruit";
     static constexpr std::array members{std::pair{Fruit::APPLE, std::string_view("APPLE")},
                                         std::pair{Fruit::PEAR, std::string_view("PEAR")},

@@ -68,8 +68,8 @@ public:
         const size_t left = event.count();
         const size_t expected = _partnerIn ? 3 : 2;
         if (left != expected)
-            fault += "expected " + std::to_string(expected) + " handlers after the run, found " +
-                     std::to_string(left) + "; ";
+            fault += "expected " + std::to_string(expected) + " handlers after the run, found " + std::to_string(left) +
+                     "; ";
         if (!event.contains(&permanent, &Counter::hit)) fault += "permanent handler lost; ";
         return fault;
     }
@@ -78,10 +78,8 @@ private:
     // Every eighth raise moves a subscription in and out from inside the raise.
     void _swapDuringRaise(int pValue) {
         if (pValue % 8 != 0) return;
-        if (_partnerIn)
-            event.unsubscribe(&_partner, &Counter::hit);
-        else
-            event.subscribe(&_partner, &Counter::hit);
+        if (_partnerIn) event.unsubscribe(&_partner, &Counter::hit);
+        else event.subscribe(&_partner, &Counter::hit);
         _partnerIn = !_partnerIn;
     }
 

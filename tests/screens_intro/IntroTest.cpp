@@ -58,7 +58,8 @@ TEST_F(Intro, TheStartStateFollowsTheSavedFlags) {
         flow.events.clear();
         ScreenIntro* intro = openIntro();
         EXPECT_EQ(trays(), c.trays);
-        EXPECT_EQ(flow.events, c.closesAtOnce ? std::vector<FLOW_EVENT>{FLOW_EVENT::INTRO_CLOSE} : std::vector<FLOW_EVENT>{});
+        EXPECT_EQ(flow.events,
+                  c.closesAtOnce ? std::vector<FLOW_EVENT>{FLOW_EVENT::INTRO_CLOSE} : std::vector<FLOW_EVENT>{});
         if (!c.closesAtOnce) {
             EXPECT_EQ(intro->introState(), c.declined ? INTRO_STATE::DECLINED : INTRO_STATE::EULA);
         }

@@ -70,9 +70,8 @@ inline nlohmann::json fullScreenRect() {
 
 inline nlohmann::json screenTemplate(const std::string& name, const std::string& component,
                                      nlohmann::json children = nlohmann::json::array()) {
-    return {{"name", name},
-            {"components", {fullScreenRect(), {{"type", component}}}},
-            {"children", std::move(children)}};
+    return {
+        {"name", name}, {"components", {fullScreenRect(), {{"type", component}}}}, {"children", std::move(children)}};
 }
 
 inline nlohmann::json menuButton(const std::string& name) {
@@ -86,17 +85,21 @@ inline void writeTemplates(const testing_support::TempDir& dir) {
     dir.write("res/Screens/Probe.json", screenTemplate("Probe", "ProbeScreen").dump());
     dir.write("res/Screens/Other.json", screenTemplate("Other", "ProbeScreen").dump());
     dir.write("res/Screens/Third.json", screenTemplate("Third", "ProbeScreen").dump());
-    dir.write("res/Screens/Closer.json",
-              screenTemplate("Closer", "ProbeScreen",
-                             {{{"name", "CloseButton"},
-                               {"components", {{{"type", "UiRect"}}, {{"type", "Image"}}, {{"type", "Button"}, {"onClick", "close"}}}}},
-                              {{"name", "OddButton"},
-                               {"components", {{{"type", "UiRect"}}, {{"type", "Image"}}, {{"type", "Button"}, {"onClick", "noSuchThing"}}}}}})
-                  .dump());
+    dir.write(
+        "res/Screens/Closer.json",
+        screenTemplate(
+            "Closer", "ProbeScreen",
+            {{{"name", "CloseButton"},
+              {"components", {{{"type", "UiRect"}}, {{"type", "Image"}}, {{"type", "Button"}, {"onClick", "close"}}}}},
+             {{"name", "OddButton"},
+              {"components",
+               {{{"type", "UiRect"}}, {{"type", "Image"}}, {{"type", "Button"}, {"onClick", "noSuchThing"}}}}}})
+            .dump());
     dir.write("res/Screens/Menu.json",
               screenTemplate("Menu", "ProbeMenu", {menuButton("a"), menuButton("b"), menuButton("c")}).dump());
     dir.write("res/Screens/EmptyMenu.json", screenTemplate("EmptyMenu", "ProbeMenu").dump());
-    dir.write("res/Screens/NoScreen.json", nlohmann::json{{"name", "NoScreen"}, {"components", {fullScreenRect()}}}.dump());
+    dir.write("res/Screens/NoScreen.json",
+              nlohmann::json{{"name", "NoScreen"}, {"components", {fullScreenRect()}}}.dump());
     engine::DataFolders::shipped(dir.file("res"));
 }
 

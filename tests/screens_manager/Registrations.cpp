@@ -1,5 +1,5 @@
-#include "engine/core/Templates.h"
 #include "ProbeScreens.h"
+#include "engine/core/Templates.h"
 
 using screens_testing::ProbeMenu;
 using screens_testing::ProbeScreen;

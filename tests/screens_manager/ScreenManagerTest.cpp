@@ -66,7 +66,8 @@ TEST_F(Manager, RefusalsAreOneLogLineAndNoChange) {
     };
     const Case cases[] = {
         {"no canvas", false, "Screens/Probe",
-         "[ScreenManager](OpenScreen) ScreenManager canvas is NULL! you need to call ScreenManager.init(pCanvas) in main."},
+         "[ScreenManager](OpenScreen) ScreenManager canvas is NULL! you need to call ScreenManager.init(pCanvas) in "
+         "main."},
         {"no screen component", true, "Screens/NoScreen",
          "[ScreenManager](_buildScreen) template Screens/NoScreen has no screen component."},
         {"no such template", true, "Screens/Missing",
@@ -107,7 +108,8 @@ TEST_F(Manager, OpeningAScreenThatIsBehindBringsItToTheFront) {
     EXPECT_EQ(canvasChildren(), (std::vector<std::string>{"Probe", "Other", "Third"}));
     log->clear();
     ScreenManager::openScreen("Screens/Probe");
-    EXPECT_EQ(managerLines(), std::vector<std::string>{"[ScreenManager](OpenScreen) screen already open -- setting active."});
+    EXPECT_EQ(managerLines(),
+              std::vector<std::string>{"[ScreenManager](OpenScreen) screen already open -- setting active."});
     EXPECT_EQ(current(), "Screens/Probe");
     EXPECT_EQ(canvasChildren(), (std::vector<std::string>{"Other", "Third", "Probe"}));
     EXPECT_EQ(ScreenManager::openScreens().size(), 3u);
@@ -135,7 +137,8 @@ TEST_F(Manager, ClosingAScreenThatIsNotOpenLeavesTheCurrentOne) {
     ScreenManager::openScreen("Screens/Probe");
     log->clear();
     ScreenManager::closeScreen("Screens/Other");
-    EXPECT_EQ(managerLines(), std::vector<std::string>{"[ScreenManager](closeScreen) screen Screens/Other is not open or close. "});
+    EXPECT_EQ(managerLines(),
+              std::vector<std::string>{"[ScreenManager](closeScreen) screen Screens/Other is not open or close. "});
     EXPECT_EQ(current(), "Screens/Probe");
 }
 

@@ -67,7 +67,7 @@ TEST_F(Loading, TheLoaderShowsOneFrameMoreEvery24thOfASecondAndComesRound) {
 
 TEST_F(Loading, TheTimeOutMessageShowsAfterEightSecondsAndStays) {
     openLoading();
-    engine::Time::timeScale(0);  // unscaled time counts, as while the app is paused
+    engine::Time::timeScale(0);                                     // unscaled time counts, as while the app is paused
     for (int frame = 0; frame < 470; ++frame) runFrame(1.0f / 60);  // 7.83 s
     EXPECT_FALSE(timeoutShown());
     for (int frame = 0; frame < 12; ++frame) runFrame(1.0f / 60);  // 8.03 s
@@ -100,7 +100,8 @@ TEST_F(Loading, TurningThePhoneSwapsBackgroundRatioAndLoaderAnchorsAtOnce) {
         glm::vec2 anchorMin, anchorMax;
     };
     const Layout portrait{1080, 1920, Manifest::Sprite::splash_no_logo(), 0.5625f, {0, 0.4374792f}, {1, 0.6755208f}};
-    const Layout landscape{1920, 1080, Manifest::Sprite::splash_landscape_no_logo(), 1.777778f, {0, 0.383f}, {1, 0.807f}};
+    const Layout landscape{1920,      1080,        Manifest::Sprite::splash_landscape_no_logo(),
+                           1.777778f, {0, 0.383f}, {1, 0.807f}};
     for (const Layout* layout : {&portrait, &landscape, &portrait, &landscape}) {
         engine::Screen::size(layout->width, layout->height);
         ConstantsEvent::dispatchResolutionChange({float(layout->width), float(layout->height)});
@@ -145,10 +146,8 @@ TEST_F(Loading, ThePrivacyLinkOpensTheConfiguredSitesPolicyPage) {
     settle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "default");
-        if (c.setting)
-            engine::Settings::set("privacy-url", c.setting);
-        else
-            engine::Settings::clear("privacy-url");
+        if (c.setting) engine::Settings::set("privacy-url", c.setting);
+        else engine::Settings::clear("privacy-url");
         fakes.browser->opened.clear();
         ASSERT_TRUE(press("PrivacyButton"));
         EXPECT_EQ(fakes.browser->opened, c.opened);

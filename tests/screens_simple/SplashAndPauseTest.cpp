@@ -56,10 +56,8 @@ TEST_F(SplashAndPause, ClosingThePauseMenuConfirmsItsSelection) {
         auto* pause = open<ScreenPause>(Manifest::Screen::ScreenPause);
         settle();
         flow.events.clear();
-        if (c.pressed)
-            ASSERT_TRUE(press(c.pressed));
-        else
-            pause->close();
+        if (c.pressed) ASSERT_TRUE(press(c.pressed));
+        else pause->close();
         EXPECT_TRUE(flow.events.empty()) << "confirmed when the closing transition ends";
         settle();
         EXPECT_EQ(flow.events, std::vector<FLOW_EVENT>{c.raised});

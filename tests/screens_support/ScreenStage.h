@@ -20,7 +20,8 @@ protected:
         auto scene = engine::Templates::load("Scenes/init");
         ASSERT_TRUE(scene);
         for (const auto& child : (*scene)["objects"][0]["children"])
-            if (child.value("name", "") == "Main Canvas") canvas = engine::Templates::build(child)->getComponent<engine::Canvas>();
+            if (child.value("name", "") == "Main Canvas")
+                canvas = engine::Templates::build(child)->getComponent<engine::Canvas>();
         ASSERT_NE(canvas, nullptr);
         ScreenManager::init(canvas);
     }

@@ -136,7 +136,8 @@ TEST(ArComponents, OnTheGpuTheBackgroundBlitCopiesTheLivePictureUpright) {
     mainCamera->addComponent<ArCamera>();
     engine::Texture picture(32, 24);
     for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 32; ++x) picture.setPixel32(x, y, y < 12 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 255, 0, 255});
+        for (int x = 0; x < 32; ++x)
+            picture.setPixel32(x, y, y < 12 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 255, 0, 255});
     runFrame();  // the session starts and opens the camera
     camera->pushFrame(picture);
     testing_support::runFrames(2);

@@ -23,9 +23,8 @@ FfmpegCamera testCamera(CameraFacing facing = CameraFacing::BACK) {
 // A short clip made with the ffmpeg command line: a solid colour, so its pictures are known.
 std::string makeClip(const testing_support::TempDir& dir, const std::string& colour, int frames) {
     const std::string path = dir.file(colour + ".mp4");
-    const std::string command = "ffmpeg -v quiet -y -f lavfi -i color=c=" + colour +
-                                ":size=32x24:rate=30 -frames:v " + std::to_string(frames) +
-                                " -pix_fmt yuv420p " + path;
+    const std::string command = "ffmpeg -v quiet -y -f lavfi -i color=c=" + colour + ":size=32x24:rate=30 -frames:v " +
+                                std::to_string(frames) + " -pix_fmt yuv420p " + path;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }
@@ -88,7 +87,8 @@ TEST(FfmpegCamera, AStillImageStaysLiveAndKeepsItsOrientation) {
     // Bottom half blue, top half yellow, written by the app's own encoder: rows bottom-up.
     engine::Texture picture(40, 30);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) picture.setPixel32(x, y, y < 15 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 255, 0, 255});
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel32(x, y, y < 15 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 255, 0, 255});
     const std::string path = dir.file("still.png");
     ASSERT_TRUE(engine::saveImageFile(picture, path));
 
@@ -137,7 +137,8 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
     dir.write("empty.png", "");
     // A small file of a picture too big to decode: one grey picture of 42 million pixels.
     const std::string huge = dir.file("huge.png");
-    const std::string makeHuge = "ffmpeg -v quiet -y -f lavfi -i color=c=gray:size=7000x6000 -frames:v 1 -pix_fmt gray " + huge;
+    const std::string makeHuge =
+        "ffmpeg -v quiet -y -f lavfi -i color=c=gray:size=7000x6000 -frames:v 1 -pix_fmt gray " + huge;
     ASSERT_EQ(std::system(makeHuge.c_str()), 0) << makeHuge;
     struct Case {
         std::string setting;
@@ -149,7 +150,8 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         {dir.file("empty.png"), "cannot open file " + dir.file("empty.png")},
         {std::string(ORMALINE_TEST_DATA) + "/truncated.jpg", "truncated.jpg"},
         {"/dev/video-that-is-not-there", "cannot open device /dev/video-that-is-not-there"},
-        {huge, "cannot open file " + huge + ": the size of its pictures cannot be read within the budget of 40000000 pixels"},
+        {huge,
+         "cannot open file " + huge + ": the size of its pictures cannot be read within the budget of 40000000 pixels"},
     };
     for (const Case& c : cases) {
         auto capture = engine::CaptureLogSink::attach();

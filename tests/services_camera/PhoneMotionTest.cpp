@@ -28,7 +28,8 @@ TEST(PhoneMotion, HeldDirectionsWalkLevelAlongTheHeadingAtWalkingSpeed) {
         {"up", [](PhoneMotion& m) { m.up = true; }, {0, v, 0}},
         {"down", [](PhoneMotion& m) { m.down = true; }, {0, -v, 0}},
         {"forward and back cancel", [](PhoneMotion& m) { m.forward = m.back = true; }, {0, 0, 0}},
-        {"diagonals are no faster", [](PhoneMotion& m) { m.forward = m.right = true; }, glm::vec3(v, 0, v) / std::sqrt(2.0f)},
+        {"diagonals are no faster", [](PhoneMotion& m) { m.forward = m.right = true; },
+         glm::vec3(v, 0, v) / std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
         PhoneMotion motion;
@@ -58,7 +59,8 @@ TEST(PhoneMotion, DragsTurnRightAndLookDownAndWalkingFollowsTheHeadingOnly) {
 TEST(PhoneMotion, TurningGoesOnFromWhereThePhonePoints) {
     PhoneMotion motion;
     ArPose pose;
-    pose.rotation = glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
+    pose.rotation = glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 1, 0)) *
+                    glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
     motion.adopt(pose);
     EXPECT_NEAR(motion.yaw(), -40, 1e-3);
     EXPECT_NEAR(motion.pitch(), 20, 1e-3);

@@ -56,7 +56,8 @@ protected:
 TEST_F(XdgOpenBrowserTest, HandsTheAddressOverAsOneArgumentUntouched) {
     XdgOpenBrowser xdgOpen;
     Browser& browser = xdgOpen;
-    const std::string tricky = "https://example.com/privacy-policy?a=1&b=$(touch${IFS}" + dir.file("pwned") + ");x=`id`&c='q'";
+    const std::string tricky =
+        "https://example.com/privacy-policy?a=1&b=$(touch${IFS}" + dir.file("pwned") + ");x=`id`&c='q'";
     EXPECT_TRUE(browser.openUrl("https://example.com/privacy-policy"));
     EXPECT_TRUE(browser.openUrl(tricky));
     // The two calls run side by side, so either may land first.

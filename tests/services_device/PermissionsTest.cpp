@@ -27,8 +27,8 @@ TEST(DesktopPermissions, TheDenySettingRefusesWhatItNames) {
         {"android.permission.ACCESS_FINE_LOCATION", true, false, true},
         {"RECORD_AUDIO,WRITE_EXTERNAL_STORAGE", false, true, false},
         {" RECORD_AUDIO , ACCESS_FINE_LOCATION ", false, false, true},
-        {"AUDIO", true, true, true},               // a part of a name is not a name
-        {"record_audio", true, true, true},        // names are exact
+        {"AUDIO", true, true, true},         // a part of a name is not a name
+        {"record_audio", true, true, true},  // names are exact
         {"permission.RECORD_AUDIO", true, true, true},
     };
     for (const Case& c : cases) {

@@ -42,7 +42,8 @@ TEST(FolderGallery, SavesAnImageAsJpegIntoTheAlbum) {
     FolderGallery gallery(root.path(), std::make_shared<ScriptedPicker>());
     engine::Texture image(40, 30, engine::TextureFormat::RGB24);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) image.setPixel32(x, y, y < 15 ? engine::Color32{20, 40, 220, 255} : engine::Color32{230, 200, 30, 255});
+        for (int x = 0; x < 40; ++x)
+            image.setPixel32(x, y, y < 15 ? engine::Color32{20, 40, 220, 255} : engine::Color32{230, 200, 30, 255});
     EXPECT_EQ(gallery.saveImageToGallery(image, "Ormaline", "OrmalinePhoto_{0}.jpg"), GalleryPermission::Granted);
     EXPECT_EQ(gallery.saveImageToGallery(image, "Ormaline", "OrmalinePhoto_{0}.jpg"), GalleryPermission::Granted);
     auto files = filesIn(root.file("Ormaline"));
@@ -110,7 +111,8 @@ TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedi
     EXPECT_FALSE(full->mipmaps());
     auto small = gallery.loadImageAtPath(path, {.maxSize = 64});
     EXPECT_EQ(std::max(small->width(), small->height()), 64);
-    EXPECT_NEAR(static_cast<double>(small->width()) / small->height(), static_cast<double>(full->width()) / full->height(), 0.05);
+    EXPECT_NEAR(static_cast<double>(small->width()) / small->height(),
+                static_cast<double>(full->width()) / full->height(), 0.05);
     auto linear = gallery.loadImageAtPath(path, {.maxSize = 32, .mipmaps = true, .linearColorSpace = true});
     EXPECT_FALSE(linear->srgb);
     EXPECT_TRUE(linear->mipmaps());
@@ -118,7 +120,8 @@ TEST(FolderGallery, LoadsAPictureDownscaledToItsMaximumSizeInSrgb_UsesSharedMedi
 
 TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedia) {
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
-    for (const std::string& path : {std::string("/nonexistent/photo.png"), std::string(ORMALINE_TEST_DATA) + "/truncated.jpg"}) {
+    for (const std::string& path :
+         {std::string("/nonexistent/photo.png"), std::string(ORMALINE_TEST_DATA) + "/truncated.jpg"}) {
         auto capture = engine::CaptureLogSink::attach();
         auto texture = gallery.loadImageAtPath(path, {});
         ASSERT_TRUE(texture) << path;
@@ -132,7 +135,9 @@ TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedi
 TEST(ScriptedPicker, AnswersQueuedThenTheStandingPickThenNothing) {
     FolderGallery gallery("/nonexistent", std::make_shared<ScriptedPicker>());
     std::vector<std::string> answers;
-    auto pick = [&] { gallery.pickImage("Select an image", "image/*", -1, [&](const std::string& p) { answers.push_back(p); }); };
+    auto pick = [&] {
+        gallery.pickImage("Select an image", "image/*", -1, [&](const std::string& p) { answers.push_back(p); });
+    };
     ScriptedPicker::queueAnswer("/photos/a.jpg");
     ScriptedPicker::queueCancel();
     pick();
@@ -165,9 +170,10 @@ TEST(ZenityPicker, RunsTheChooserWithItsArgumentsAsTheyAreAndTakesItsAnswer) {
     testing_support::TempDir dir;
     // A stand-in for zenity that records its arguments and answers (or cancels) like it.
     const std::string program = dir.file("zenity");
-    dir.write("zenity",
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.file("args") + "\"; done\n"
-              "if [ -e \"" + dir.file("cancel") + "\" ]; then exit 1; fi\necho /home/user/Pictures/pick.jpg\n");
+    dir.write("zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.file("args") +
+                            "\"; done\n"
+                            "if [ -e \"" +
+                            dir.file("cancel") + "\" ]; then exit 1; fi\necho /home/user/Pictures/pick.jpg\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ZenityPicker picker(program);
     std::vector<std::string> answers;

@@ -25,8 +25,10 @@ std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text
 }  // namespace
 
 TEST(GalleryFiles, OnlyPlainNamesAreAlbumsOrFileNames) {
-    for (const char* ok : {"Ormaline", "OrmalinePhoto_{0}.jpg", "a b", ".hidden"}) EXPECT_TRUE(GalleryFiles::isPlainName(ok)) << ok;
-    for (const char* bad : {"", ".", "..", "../Pictures", "a/b", "/etc"}) EXPECT_FALSE(GalleryFiles::isPlainName(bad)) << bad;
+    for (const char* ok : {"Ormaline", "OrmalinePhoto_{0}.jpg", "a b", ".hidden"})
+        EXPECT_TRUE(GalleryFiles::isPlainName(ok)) << ok;
+    for (const char* bad : {"", ".", "..", "../Pictures", "a/b", "/etc"})
+        EXPECT_FALSE(GalleryFiles::isPlainName(bad)) << bad;
     EXPECT_FALSE(GalleryFiles::isPlainName(std::string("a\0b", 3)));
 }
 
@@ -59,7 +61,8 @@ TEST(GalleryFiles, SavingNeverReplacesAFileAndEachSaveIsWhole) {
     std::set<std::string> paths;
     for (int i = 0; i < 5; ++i) {
         std::string error;
-        auto path = GalleryFiles::writeNew(root.path(), "Ormaline", "OrmalinePhoto_{0}.jpg", bytes("shot " + std::to_string(i)), error);
+        auto path = GalleryFiles::writeNew(root.path(), "Ormaline", "OrmalinePhoto_{0}.jpg",
+                                           bytes("shot " + std::to_string(i)), error);
         ASSERT_TRUE(path) << error;
         EXPECT_EQ(std::filesystem::path(*path).parent_path(), std::filesystem::path(root.path()) / "Ormaline");
         EXPECT_EQ(readAll(*path), "shot " + std::to_string(i));
@@ -87,12 +90,13 @@ TEST(GalleryFiles, SavingNeverReplacesAFileAndEachSaveIsWhole) {
 TEST(GalleryFiles, NamesThatLeaveTheAlbumAreRefused) {
     testing_support::TempDir root;
     const std::pair<const char*, const char*> cases[] = {
-        {"../outside", "x_{0}.jpg"}, {"..", "x_{0}.jpg"}, {"", "x_{0}.jpg"},
+        {"../outside", "x_{0}.jpg"},  {"..", "x_{0}.jpg"},       {"", "x_{0}.jpg"},
         {"Ormaline", "../x_{0}.jpg"}, {"Ormaline", "sub/x.jpg"}, {"Ormaline", ""},
     };
     for (auto [album, pattern] : cases) {
         std::string error;
-        EXPECT_FALSE(GalleryFiles::writeNew(root.file("gallery"), album, pattern, bytes("x"), error)) << album << " " << pattern;
+        EXPECT_FALSE(GalleryFiles::writeNew(root.file("gallery"), album, pattern, bytes("x"), error))
+            << album << " " << pattern;
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(root.file("outside")));

@@ -109,9 +109,10 @@ TEST_F(CurlHttpClientTest, AnswersArriveOnTheMainThreadAtALaterFrameWithTheirSta
 
 TEST_F(CurlHttpClientTest, FaultsAreNetworkErrorsWithNoText) {
     const std::string closedPort = "http://127.0.0.1:" + std::to_string([] {
-        LoopbackHttpServer unused;  // bound, never listening for accept, then closed
-        return unused.port();
-    }()) + "/";
+                                       LoopbackHttpServer unused;  // bound, never listening for accept, then closed
+                                       return unused.port();
+                                   }()) +
+                                   "/";
     struct Case {
         std::string url;
         std::chrono::milliseconds total;
@@ -203,7 +204,8 @@ TEST(UrlForLog, KeepsSchemeHostPortAndPathOnly) {
         const char* url;
         const char* logged;
     } cases[] = {
-        {"https://api.example.com/geocoding/v5/places/-77.25,43.5.json?access_token=pk.abc", "https://api.example.com/geocoding/v5/places/-77.25,43.5.json"},
+        {"https://api.example.com/geocoding/v5/places/-77.25,43.5.json?access_token=pk.abc",
+         "https://api.example.com/geocoding/v5/places/-77.25,43.5.json"},
         {"https://user:pass@tiles.example.com:8443/1/2/3.png", "https://tiles.example.com:8443/1/2/3.png"},
         {"http://host?token=1", "http://host"},
         {"http://host/a#frag@x", "http://host/a"},

@@ -47,7 +47,9 @@ public:
 
     // Routes are matched on the path (the target without its query); set them before start().
     void route(const std::string& path, Route r) { _routes[path] = std::move(r); }
-    void start() { _acceptor = std::thread([this] { acceptLoop(); }); }
+    void start() {
+        _acceptor = std::thread([this] { acceptLoop(); });
+    }
 
     int port() const { return _port; }
     std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(_port) + target; }

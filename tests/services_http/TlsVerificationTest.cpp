@@ -70,8 +70,8 @@ TEST(TlsVerification, ASelfSignedCertificateIsRefused) {
         testing_support::LoopbackHttpServer probe;
         return probe.port();
     }();
-    pid_t python = spawnQuiet({"/usr/bin/python3", dir.file("server.py"), std::to_string(port), dir.file("cert.pem"),
-                               dir.file("key.pem")});
+    pid_t python = spawnQuiet(
+        {"/usr/bin/python3", dir.file("server.py"), std::to_string(port), dir.file("cert.pem"), dir.file("key.pem")});
     ASSERT_GT(python, 0);
     struct Reap {
         pid_t pid;

@@ -48,15 +48,17 @@ TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpda
     std::vector<LocationFix> published;
     auto collect = [&] {
         LocationFix fix = gps.lastFix();
-        if (gps.status() == LocationStatus::Running &&
-            (published.empty() || published.back().latitude != fix.latitude))
+        if (gps.status() == LocationStatus::Running && (published.empty() || published.back().latitude != fix.latitude))
             published.push_back(fix);
     };
     const double lastLat = START_LAT + (FIXES - 1) * STEP_M / 111195.08;
-    ASSERT_TRUE(runFramesUntil([&] {
-        collect();
-        return !published.empty() && distanceMetres(published.back().latitude, START_LON, lastLat, START_LON) < 15;
-    }, 20s)) << "fixes seen: " << published.size();
+    ASSERT_TRUE(runFramesUntil(
+        [&] {
+            collect();
+            return !published.empty() && distanceMetres(published.back().latitude, START_LON, lastLat, START_LON) < 15;
+        },
+        20s))
+        << "fixes seen: " << published.size();
 
     ASSERT_GE(published.size(), 3u);
     for (size_t i = 0; i < published.size(); ++i) {

@@ -48,7 +48,8 @@ public:
     // cycleSeconds: the pause between two sentences of the log. singleShot: gpsd goes away a
     // second after the log has been played once.
     GpsfakeSession(const std::string& logPath, double cycleSeconds, bool singleShot) : _port(freeLoopbackPort()) {
-        std::vector<std::string> args = {"gpsfake", "-q", "-c", std::to_string(cycleSeconds), "-P", std::to_string(_port)};
+        std::vector<std::string> args = {
+            "gpsfake", "-q", "-c", std::to_string(cycleSeconds), "-P", std::to_string(_port)};
         if (singleShot) args.insert(args.end(), {"-1", "-W", "1"});
         args.push_back(logPath);
         std::vector<char*> argv;

@@ -32,7 +32,8 @@ inline std::string nmeaLongitude(double lon) {
 
 inline std::string nmeaTime(int secondsOfDay) {
     char out[16];
-    std::snprintf(out, sizeof out, "%02d%02d%02d.00", secondsOfDay / 3600 % 24, secondsOfDay / 60 % 60, secondsOfDay % 60);
+    std::snprintf(out, sizeof out, "%02d%02d%02d.00", secondsOfDay / 3600 % 24, secondsOfDay / 60 % 60,
+                  secondsOfDay % 60);
     return out;
 }
 

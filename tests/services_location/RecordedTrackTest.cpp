@@ -46,7 +46,8 @@ TEST(NmeaTrack, SkipsBadChecksumsInvalidFixesAndNoise) {
 
 TEST(NmeaTrack, ErrorEstimatesWinOverDilutionAndMidnightMovesTimeOn) {
     const std::string log = nmeaFix(86399, 1.0, 1.0) + nmeaSentence("GPGST,235959.00,1.0,2.0,1.0,0.0,3.0,4.0,5.0") +
-                            nmeaFix(0, 1.0001, 1.0) + nmeaSentence("GNRMC,000001.00,A,0100.0120,N,00100.0000,E,0,0,020124,,,A");
+                            nmeaFix(0, 1.0001, 1.0) +
+                            nmeaSentence("GNRMC,000001.00,A,0100.0120,N,00100.0000,E,0,0,020124,,,A");
     RecordedTrack track = parseNmeaTrack(log);
     ASSERT_EQ(track.size(), 3u);
     EXPECT_FLOAT_EQ(track[0].fix.horizontalAccuracy, 5.0f) << "hypot of the 3 m and 4 m errors";
@@ -97,15 +98,16 @@ TEST(NmeaTrack, TimeFieldsWithSignsOrExponentsAreNoTimes) {
         EXPECT_DOUBLE_EQ(track[0].offsetSeconds, 0.0);
         EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 2.0);
     }
-    RecordedTrack fraction = parseNmeaTrack(nmeaFix(10, 1.0, 2.0) + nmeaSentence("GPRMC,000011.5,A,0100.0000,N,00200.0000,E,0,0,010124,,,A"));
+    RecordedTrack fraction = parseNmeaTrack(nmeaFix(10, 1.0, 2.0) +
+                                            nmeaSentence("GPRMC,000011.5,A,0100.0000,N,00200.0000,E,0,0,010124,,,A"));
     ASSERT_EQ(fraction.size(), 2u);
     EXPECT_DOUBLE_EQ(fraction[1].offsetSeconds, 1.5);
 }
 
 // A line far longer than any sentence is skipped whole, without being split into fields.
 TEST(NmeaTrack, LinesLongerThanAnySentenceAreSkipped) {
-    const std::string padded = nmeaSentence("GPGGA,000011.00,0300.0000,N,00300.0000,E,1,08,0.9,10.0,M,47.0,M,," +
-                                            std::string(400, ','));
+    const std::string padded =
+        nmeaSentence("GPGGA,000011.00,0300.0000,N,00300.0000,E,1,08,0.9,10.0,M,47.0,M,," + std::string(400, ','));
     const std::string commas = "$" + std::string(20 * 1024 * 1024, ',') + "\n";
     RecordedTrack track = parseNmeaTrack(nmeaFix(10, 1.0, 2.0) + padded + commas + nmeaFix(12, 4.0, 5.0));
     ASSERT_EQ(track.size(), 2u);
@@ -119,7 +121,8 @@ TEST(GpxTrack, ImpossibleDilutionsGiveTheUnknownAccuracy) {
         <trkpt lat="1" lon="2"><hdop>1e300</hdop></trkpt>
         <trkpt lat="1" lon="2"><hdop>1e38</hdop></trkpt>
         <trkpt lat="1" lon="2"><hdop>1.5</hdop></trkpt>
-    </trkseg></trk></gpx>)", error);
+    </trkseg></trk></gpx>)",
+                                        error);
     ASSERT_EQ(track.size(), 4u) << error;
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(track[i].fix.horizontalAccuracy, 10.0f) << i;
     EXPECT_FLOAT_EQ(track[3].fix.horizontalAccuracy, 7.5f);
@@ -152,9 +155,10 @@ TEST(GpxTrack, TimeFieldsThatAreNotPlainDigitsAreNoTimes) {
     for (const char* time : {"9e99-01-01T10:00:00Z", "2024-1e-01T10:00:00Z", "2024-01-01T+1:00:00Z",
                              "2024-01-01T10:00:-1Z", "2024-01-01T10:00:00+1e:00", " 202-01-01T10:00:00Z"}) {
         std::string error;
-        const RecordedTrack track = parseGpxTrack(std::string(R"(<gpx><trk><trkseg><trkpt lat="1" lon="2"><time>)") + time +
-                                                      R"(</time></trkpt><trkpt lat="1" lon="2"/></trkseg></trk></gpx>)",
-                                                  error);
+        const RecordedTrack track =
+            parseGpxTrack(std::string(R"(<gpx><trk><trkseg><trkpt lat="1" lon="2"><time>)") + time +
+                              R"(</time></trkpt><trkpt lat="1" lon="2"/></trkseg></trk></gpx>)",
+                          error);
         ASSERT_EQ(track.size(), 2u) << time;
         EXPECT_DOUBLE_EQ(track[1].offsetSeconds, 1.0) << time << ": spaced as points without a time";
     }

@@ -63,7 +63,8 @@ TEST_F(StreetMapTest, ProjectsOntoItsPlaneWithTheTileSizeOfTheZoom) {
     EXPECT_GT(map->geoToWorldPosition(LAT + 0.001, LON).z, 0.0f) << "north is +Z";
 
     map->updateMap(LAT, LON, 15.5f);
-    EXPECT_NEAR(map->geoToWorldPosition(LAT, LON + tileDegrees).x, StreetMap::DEFAULT_TILE_WORLD_SIZE * std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(map->geoToWorldPosition(LAT, LON + tileDegrees).x, StreetMap::DEFAULT_TILE_WORLD_SIZE * std::sqrt(2.0f),
+                1e-3);
 
     // The object's placement carries the plane.
     object->transform().position({10, 5, -3});

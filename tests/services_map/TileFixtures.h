@@ -33,11 +33,12 @@ inline bool writeMbTiles(const std::string& path, const std::vector<std::pair<st
                          const std::vector<MbTilesEntry>& tiles) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-    bool ok = sqlite3_exec(db,
-                           "CREATE TABLE metadata (name TEXT, value TEXT);"
-                           "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);"
-                           "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db,
+                     "CREATE TABLE metadata (name TEXT, value TEXT);"
+                     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);"
+                     "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* meta = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO metadata VALUES (?1, ?2)", -1, &meta, nullptr);
     for (const auto& [name, value] : metadata) {

@@ -57,7 +57,9 @@ Answer fetchTile(StreetMapService& source, TileId tile) {
     return *answer;
 }
 
-engine::Color32 centreColour(const Answer& a) { return a.image->getPixel32(a.image->width() / 2, a.image->height() / 2); }
+engine::Color32 centreColour(const Answer& a) {
+    return a.image->getPixel32(a.image->width() / 2, a.image->height() / 2);
+}
 
 }  // namespace
 
@@ -80,9 +82,8 @@ TEST(MbTilesSource, ServesTilesByTheirNorthCountedRowAndNothingElse) {
         TileId tile;
         std::optional<engine::Color32> colour;
     } cases[] = {
-        {{1, 0, 0}, RED}, {{1, 0, 1}, GREEN}, {{2, 3, 3}, BLUE},
-        {{1, 1, 1}, std::nullopt},  // not in the file
-        {{2, 1, 2}, std::nullopt},  // not an image
+        {{1, 0, 0}, RED},          {{1, 0, 1}, GREEN}, {{2, 3, 3}, BLUE}, {{1, 1, 1}, std::nullopt},  // not in the file
+        {{2, 1, 2}, std::nullopt},                                                                    // not an image
         {{0, 0, 0}, std::nullopt},  // outside the zoom range
     };
     for (const Case& c : cases) {
@@ -98,14 +99,14 @@ TEST(MbTilesSource, ServesTilesByTheirNorthCountedRowAndNothingElse) {
 
 TEST(MbTilesSource, ZoomsComeFromTheTilesWhenMetadataLacksThemAndUnusableFilesAreRefused) {
     TempDir dir;
-    ASSERT_TRUE(testing_support::writeMbTiles(dir.file("bare.mbtiles"), {},
-                                              {{3, 0, 0, testing_support::pngOf(RED)}, {5, 0, 0, testing_support::pngOf(RED)}}));
+    ASSERT_TRUE(testing_support::writeMbTiles(
+        dir.file("bare.mbtiles"), {},
+        {{3, 0, 0, testing_support::pngOf(RED)}, {5, 0, 0, testing_support::pngOf(RED)}}));
     MbTilesSource bare(dir.file("bare.mbtiles"));
     EXPECT_EQ(bare.minZoom(), 3);
     EXPECT_EQ(bare.maxZoom(), 5);
 
-    ASSERT_TRUE(testing_support::writeMbTiles(dir.file("vector.mbtiles"), {{"format", "pbf"}},
-                                              {{0, 0, 0, {1, 2, 3}}}));
+    ASSERT_TRUE(testing_support::writeMbTiles(dir.file("vector.mbtiles"), {{"format", "pbf"}}, {{0, 0, 0, {1, 2, 3}}}));
     auto log = engine::CaptureLogSink::attach();
     for (const char* name : {"vector.mbtiles", "absent.mbtiles"}) {
         MbTilesSource refused(dir.file(name));
@@ -230,14 +231,16 @@ TEST_F(UrlTileSourceTest, OnlyImagesAreCachedAndAStaleCopyStandsInWhenTheServerF
     EXPECT_FALSE(fetchTile(source, {3, 1, 2}).image);
     size_t files = 0;
     if (std::filesystem::exists(source.cacheFolder()))
-        for (auto& e : std::filesystem::recursive_directory_iterator(source.cacheFolder())) files += e.is_regular_file();
+        for (auto& e : std::filesystem::recursive_directory_iterator(source.cacheFolder()))
+            files += e.is_regular_file();
     EXPECT_EQ(files, 0u);
 
     http->respondText(url(3, 2, 2), bytesOf(RED));
     ASSERT_TRUE(fetchTile(source, {3, 2, 2}).image);
     const std::string cached = source.cacheFolder() + "/3/2/2.tile";
     ASSERT_TRUE(std::filesystem::exists(cached));
-    std::filesystem::last_write_time(cached, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+    std::filesystem::last_write_time(cached,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40));
     http->respond(url(3, 2, 2), HttpResponse{true, 0, "", "unreachable"});
     Answer stale = fetchTile(source, {3, 2, 2});
     ASSERT_TRUE(stale.image) << "an old copy beats the grid";
@@ -251,7 +254,8 @@ TEST_F(UrlTileSourceTest, NoMoreThanAFewRequestsRunAtOnce) {
     int answered = 0;
     for (int x = 0; x < 10; ++x) source.requestTile({5, x, 3}, [&](std::shared_ptr<engine::Texture>) { ++answered; });
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (http->pendingCount() < size_t(UrlTileSource::MAX_REQUESTS_AT_ONCE) && std::chrono::steady_clock::now() < deadline) {
+    while (http->pendingCount() < size_t(UrlTileSource::MAX_REQUESTS_AT_ONCE) &&
+           std::chrono::steady_clock::now() < deadline) {
         testing_support::runFrame();
         std::this_thread::sleep_for(1ms);
     }
@@ -281,8 +285,10 @@ TEST(TileSourceBackend, TheSettingChoosesTheSource) {
     EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("none", cache).get()), nullptr);
     EXPECT_TRUE(log->lines().empty());
 
-    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("wms:https://x.example/?token=sk.hidden", cache).get()), nullptr);
-    EXPECT_EQ(makeTileSource("url:https://x.example/tiles.png?token=sk.hidden", cache)->maxZoom(), -1) << "no {z}/{x}/{y}";
+    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("wms:https://x.example/?token=sk.hidden", cache).get()),
+              nullptr);
+    EXPECT_EQ(makeTileSource("url:https://x.example/tiles.png?token=sk.hidden", cache)->maxZoom(), -1)
+        << "no {z}/{x}/{y}";
     EXPECT_EQ(log->lines().size(), 2u);
     for (auto& line : log->lines()) EXPECT_EQ(line.text.find("sk.hidden"), std::string::npos) << line.text;
 

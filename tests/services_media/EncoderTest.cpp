@@ -22,7 +22,9 @@ RecorderSettings sized(int width, int height) {
 }
 
 struct ScratchFile {
-    std::string path = (std::filesystem::temp_directory_path() / ("ormaline-encoder-test-" + std::to_string(::getpid()) + ".mp4")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("ormaline-encoder-test-" + std::to_string(::getpid()) + ".mp4"))
+            .string();
     ~ScratchFile() {
         std::error_code ec;
         std::filesystem::remove(path, ec);
@@ -39,20 +41,25 @@ TEST(Mp4Encoder, ThePaddingOfAnOddSizeRepeatsThePicturesEdge) {
     // Left of x = 60 red, right of it blue; the top row (the last one bottom-up) white.
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            picture.setPixel32(x, y, y == H - 1 ? engine::Color32{255, 255, 255, 255}
-                                                : x < 60 ? engine::Color32{255, 0, 0, 255} : engine::Color32{0, 0, 255, 255});
+            picture.setPixel32(x, y,
+                               y == H - 1 ? engine::Color32{255, 255, 255, 255}
+                               : x < 60   ? engine::Color32{255, 0, 0, 255}
+                                          : engine::Color32{0, 0, 255, 255});
     ScratchFile file;
     Mp4Encoder encoder;
     std::string error;
     ASSERT_TRUE(encoder.open(file.path, sized(W, H), error)) << error;
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(encoder.writeVideo(picture.pixels().data(), i * 33'333'333LL, error)) << error;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(encoder.writeVideo(picture.pixels().data(), i * 33'333'333LL, error)) << error;
     ASSERT_TRUE(encoder.finish(error)) << error;
     EXPECT_EQ(encoder.videoFrames(), 5);
 
     const std::string rgb = testing_support::decodeFirstPicture(file.path);
     constexpr int PW = W + 1, PH = H + 1;
     ASSERT_EQ(rgb.size(), static_cast<size_t>(PW * PH * 3));
-    auto at = [&](int x, int rowFromTop) { return reinterpret_cast<const uint8_t*>(rgb.data()) + (rowFromTop * PW + x) * 3; };
+    auto at = [&](int x, int rowFromTop) {
+        return reinterpret_cast<const uint8_t*>(rgb.data()) + (rowFromTop * PW + x) * 3;
+    };
     for (int row : {10, 30, 50}) {
         const uint8_t* padding = at(W, row);
         EXPECT_GT(padding[2], 180) << "row " << row << ": the padding column is the edge's blue";
@@ -82,7 +89,8 @@ TEST(Mp4Encoder, AWriteThatFailsOnTheEncodersThreadFailsTheRecordingWithTheReaso
     uint32_t seed = 1;
     for (auto& byte : picture.pixels()) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
     bool refused = false;
-    for (int i = 0; i < 120 && !refused; ++i) refused = !encoder.writeVideo(picture.pixels().data(), i * 33'333'333LL, error);
+    for (int i = 0; i < 120 && !refused; ++i)
+        refused = !encoder.writeVideo(picture.pixels().data(), i * 33'333'333LL, error);
     if (refused) {
         EXPECT_NE(error.find("cannot write the file"), std::string::npos) << error;
     }
@@ -90,5 +98,6 @@ TEST(Mp4Encoder, AWriteThatFailsOnTheEncodersThreadFailsTheRecordingWithTheReaso
     EXPECT_FALSE(encoder.finish(finishError));
     EXPECT_FALSE(finishError.empty());
     std::string late;
-    EXPECT_FALSE(encoder.writeVideo(picture.pixels().data(), 5'000'000'000LL, late)) << "nothing is taken after the end";
+    EXPECT_FALSE(encoder.writeVideo(picture.pixels().data(), 5'000'000'000LL, late))
+        << "nothing is taken after the end";
 }

@@ -42,8 +42,8 @@ inline double number(const nlohmann::json& object, const char* key) {
 
 // When each video frame is shown, in seconds, in the order shown.
 inline std::vector<double> frameTimes(const std::string& path) {
-    const std::string text =
-        runAndRead("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + path + "' 2>/dev/null");
+    const std::string text = runAndRead(
+        "ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + path + "' 2>/dev/null");
     std::vector<double> times;
     size_t from = 0;
     while (from < text.size()) {

@@ -63,7 +63,8 @@ void commitTone(Mp4Recorder& recorder, double from, double to, long long origin)
         std::vector<float> buffer(2048);
         for (long long first = std::llround(from * RATE); first < std::llround(to * RATE); first += 1024) {
             for (int i = 0; i < 1024; ++i) {
-                const float v = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * double(first + i) / RATE));
+                const float v =
+                    0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * double(first + i) / RATE));
                 buffer[2 * i] = buffer[2 * i + 1] = v;
             }
             recorder.commitSamples(buffer, origin + first * 1'000'000'000LL / RATE);
@@ -180,7 +181,8 @@ TEST(Mp4Recorder, SoundLandsWhereItsTimestampsPutIt) {
         }
     EXPECT_NEAR(static_cast<double>(firstLoud) / RATE, 1.0, 0.05) << "the tone begins at one second";
     float loudest = 0;
-    for (size_t i = static_cast<size_t>(RATE * 1.2); i < static_cast<size_t>(RATE * 1.8); ++i) loudest = std::max(loudest, std::abs(sound[i]));
+    for (size_t i = static_cast<size_t>(RATE * 1.2); i < static_cast<size_t>(RATE * 1.8); ++i)
+        loudest = std::max(loudest, std::abs(sound[i]));
     EXPECT_GT(loudest, 0.2f);
 }
 
@@ -229,7 +231,8 @@ TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
         indices.push_back(static_cast<int>(std::lround((luma - 16) * 255 / 219 / 2)));
     }
     EXPECT_EQ(indices.back(), committed - 1) << "the newest frame is never the one dropped";
-    for (size_t f = 1; f < indices.size(); ++f) EXPECT_GT(indices[f], indices[f - 1]) << "frames stay in order, each once";
+    for (size_t f = 1; f < indices.size(); ++f)
+        EXPECT_GT(indices[f], indices[f - 1]) << "frames stay in order, each once";
     const int firstKept = indices.front();
 
     // Time starts at the first frame kept, and every kept frame is shown at its own timestamp,
@@ -237,13 +240,15 @@ TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
     const std::vector<double> shownAt = testing_support::frameTimes(finished.path);
     ASSERT_EQ(shownAt.size(), indices.size());
     for (size_t f = 0; f < indices.size(); ++f)
-        EXPECT_NEAR(shownAt[f], (indices[f] - firstKept) / 30.0, 0.002) << "kept frame " << f << " is frame " << indices[f];
+        EXPECT_NEAR(shownAt[f], (indices[f] - firstKept) / 30.0, 0.002)
+            << "kept frame " << f << " is frame " << indices[f];
 
     // The picture lasts until the newest frame's timestamp plus one frame.
     const double frameSeconds = 1 / 30.0;
     const double end = testing_support::number(*video, "start_time") + testing_support::number(*video, "duration");
     EXPECT_NEAR(end, (committed - 1 - firstKept) / 30.0 + frameSeconds, frameSeconds / 2)
-        << "kept " << kept << " from frame " << firstKept << ", start " << testing_support::number(*video, "start_time");
+        << "kept " << kept << " from frame " << firstKept << ", start "
+        << testing_support::number(*video, "start_time");
 }
 
 TEST(Mp4Recorder, FramesFromItsRenderTargetStayUpright) {
@@ -255,12 +260,15 @@ TEST(Mp4Recorder, FramesFromItsRenderTargetStayUpright) {
     EXPECT_EQ(recorder->acquireFrame(), target) << "one target, reused";
     auto colour = target->colorTexture();
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) colour->setPixel32(x, y, y < 24 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 0, 0, 255});
+        for (int x = 0; x < 64; ++x)
+            colour->setPixel32(x, y, y < 24 ? engine::Color32{0, 0, 255, 255} : engine::Color32{255, 0, 0, 255});
     for (int i = 0; i < 10; ++i) recorder->commitFrame(*target, i * 1'000'000'000LL / 30);
     ASSERT_TRUE(finish(*recorder, finished));
     const std::string rgb = testing_support::decodeFirstPicture(finished.path);
     ASSERT_EQ(rgb.size(), 64u * 48u * 3u);
-    auto at = [&](int x, int rowFromTop) { return reinterpret_cast<const uint8_t*>(rgb.data()) + (rowFromTop * 64 + x) * 3; };
+    auto at = [&](int x, int rowFromTop) {
+        return reinterpret_cast<const uint8_t*>(rgb.data()) + (rowFromTop * 64 + x) * 3;
+    };
     EXPECT_GT(at(32, 4)[0], 200) << "the top of the picture is red";
     EXPECT_LT(at(32, 4)[2], 60);
     EXPECT_GT(at(32, 44)[2], 200) << "the bottom is blue";

@@ -54,9 +54,9 @@ TEST(UnboundServices, EachNamesItselfOnceInTheLog) {
         Services::analytics();
         Services::social();
     }
-    for (const char* what : {"location service", "HTTP client", "street map", "AR session", "back camera", "front camera",
-                             "microphone", "video recorder", "gallery", "permissions", "torch", "disk space", "browser",
-                             "analytics", "social SDK"})
+    for (const char* what :
+         {"location service", "HTTP client", "street map", "AR session", "back camera", "front camera", "microphone",
+          "video recorder", "gallery", "permissions", "torch", "disk space", "browser", "analytics", "social SDK"})
         EXPECT_EQ(unboundLines(*log, what), 1u) << what;
     EXPECT_EQ(log->lines().size(), 15u);
 }
@@ -142,7 +142,8 @@ TEST(UnboundServices, NothingIsHeardOrRecorded) {
 TEST(UnboundServices, TheGalleryAndPermissionsRefuse) {
     Gallery& gallery = Services::gallery();
     EXPECT_EQ(gallery.requestPermission(true), GalleryPermission::Denied);
-    EXPECT_EQ(gallery.saveImageToGallery(engine::Texture(4, 4), "Ormaline", "OrmalinePhoto_{0}.jpg"), GalleryPermission::Denied);
+    EXPECT_EQ(gallery.saveImageToGallery(engine::Texture(4, 4), "Ormaline", "OrmalinePhoto_{0}.jpg"),
+              GalleryPermission::Denied);
     EXPECT_EQ(gallery.saveVideoToGallery({1, 2, 3}, "Ormaline", "OrmalineVideo_{0}.mp4"), GalleryPermission::Denied);
     bool picked = false;
     gallery.pickImage("Select an image", "image/*", -1, [&](const std::string&) { picked = true; });

@@ -34,8 +34,8 @@ inline ::testing::AssertionResult matchesGolden(const engine::Texture& image, co
     }
     auto golden = engine::loadImageFile(path);
     if (!golden)
-        return ::testing::AssertionFailure() << "no golden image " << path
-                                             << " (run once with ORMALINE_UPDATE_GOLDEN=1 to make it)";
+        return ::testing::AssertionFailure()
+               << "no golden image " << path << " (run once with ORMALINE_UPDATE_GOLDEN=1 to make it)";
     if (golden->width() != image.width() || golden->height() != image.height())
         return ::testing::AssertionFailure() << name << ": size " << image.width() << " x " << image.height()
                                              << ", golden " << golden->width() << " x " << golden->height();
@@ -57,9 +57,9 @@ inline ::testing::AssertionResult matchesGolden(const engine::Texture& image, co
     if (mean > tolerance.meanDifference || static_cast<double>(off) / pixels > tolerance.offShare) {
         const std::string saved = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
         engine::saveImageFile(image, saved);
-        return ::testing::AssertionFailure() << name << ": mean difference " << mean << ", " << off
-                                             << " pixels off by more than " << tolerance.channelDifference
-                                             << "; this run's picture is " << saved;
+        return ::testing::AssertionFailure()
+               << name << ": mean difference " << mean << ", " << off << " pixels off by more than "
+               << tolerance.channelDifference << "; this run's picture is " << saved;
     }
     return ::testing::AssertionSuccess();
 }

@@ -69,7 +69,8 @@ TEST(MapElement, TheStarFollowsItsOwnRecordOnly) {
 
     auto* renderer = first->sceneObject().findPath("photo")->getComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->material()->mainTexture(), first->thumbnail());
-    EXPECT_NE(renderer->material(), second->sceneObject().findPath("photo")->getComponent<engine::MeshRenderer>()->material());
+    EXPECT_NE(renderer->material(),
+              second->sceneObject().findPath("photo")->getComponent<engine::MeshRenderer>()->material());
 
     PlayerData::ChangePhotoStar("20261224T100000");
     EXPECT_TRUE(first->star()->activeSelf());

@@ -6,8 +6,8 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
-#include "support/Golden.h"
 #include "photos/PhotoManager.h"
+#include "support/Golden.h"
 #include "world_world/WorldFixture.h"
 
 namespace {
@@ -36,9 +36,7 @@ protected:
         PhotoManager::SavePhoto(B, sample("astronaut.png"));
         PhotoManager::SavePhoto(C, sample("rocket.jpg"));
         // Pinned photos face the camera they were taken with: their +Z points back at it.
-        const auto turn = [](float degrees) {
-            return glm::angleAxis(glm::radians(180 + degrees), glm::vec3(0, 1, 0));
-        };
+        const auto turn = [](float degrees) { return glm::angleAxis(glm::radians(180 + degrees), glm::vec3(0, 1, 0)); };
         addRecord(A, {-0.5f, 0.75f, 3.0f}, turn(-20), 43.1566f, -77.6088f);
         addRecord(B, {0.2f, 0.0f, 2.4f}, turn(10), 43.1568f, -77.6080f);
         addRecord(C, {0.45f, -1.0f, 3.2f}, turn(25), 43.1561f, -77.6093f);

@@ -38,5 +38,6 @@ TEST(GeocodingReply, HugeAndDeepRepliesWithinTheCapAreReadOrRefusedWithoutHarm) 
     EXPECT_EQ(name, longName + ", ");
 
     // Text that is not UTF-8 is no JSON, and refused.
-    EXPECT_FALSE(LocationManager::placeNameFromAnswer("{\"features\":[{\"id\":\"place.1\",\"text\":\"\xff\xfe\"}]}", name, why));
+    EXPECT_FALSE(
+        LocationManager::placeNameFromAnswer("{\"features\":[{\"id\":\"place.1\",\"text\":\"\xff\xfe\"}]}", name, why));
 }

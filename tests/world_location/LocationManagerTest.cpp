@@ -26,7 +26,8 @@ using testing_support::runFrames;
 
 namespace {
 
-constexpr const char* TOKEN = "pk.eyJ1Ijoib3JtYWxpbmUtdGVzdCIsImEiOiJzZWNyZXQtdG9rZW4tZm9yLXRlc3RzIn0.abcdefghijklmnopqrstuv";
+constexpr const char* TOKEN =
+    "pk.eyJ1Ijoib3JtYWxpbmUtdGVzdCIsImEiOiJzZWNyZXQtdG9rZW4tZm9yLXRlc3RzIn0.abcdefghijklmnopqrstuv";
 constexpr const char* ENDPOINT = "https://geo.example.test/places/";
 
 struct Counts {

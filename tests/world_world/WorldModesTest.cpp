@@ -26,7 +26,9 @@ TEST_F(WorldTest, PreviewsHangInFrontBehindForASelfieAndFurtherForAnImportFacing
     EXPECT_TRUE(preview->sceneObject().activeSelf());
     EXPECT_LT(glm::distance(preview->transform().position(), camera.position() + camera.forward() * 0.75f), 1e-4f);
     // Facing the camera: its +Z points at it.
-    EXPECT_GT(glm::dot(preview->transform().forward(), glm::normalize(camera.position() - preview->transform().position())), 0.999f);
+    EXPECT_GT(
+        glm::dot(preview->transform().forward(), glm::normalize(camera.position() - preview->transform().position())),
+        0.999f);
     EXPECT_TRUE(world->flagPreviewingPhoto());
 
     ConstantsEvent::dispatchHideCapture(false);
@@ -143,7 +145,7 @@ TEST_F(WorldTest, CancellingAReorientationPutsThePhotoBackCommittingStoresAndSav
     EXPECT_EQ(element->transform().position(), glm::vec3(0, 0, 2));
 
     ConstantsEvent::dispatchReorient();
-    cameraAt({0.5f, 0.25f, 0});  // a quarter up from where it was taken on
+    cameraAt({0.5f, 0.25f, 0});                      // a quarter up from where it was taken on
     tap(onScreen(element->transform().position()));  // tapping it again commits
     EXPECT_FALSE(world->flagReorientActive());
     EXPECT_LT(glm::distance(static_cast<glm::vec3>(record->position), glm::vec3(0, 0.25f, 2)), 1e-4f);

@@ -5,9 +5,10 @@
 namespace services {
 
 void FakeCameraDevice::pushFrame(const engine::Texture& picture) {
-    engine::MainThread::post([this, alive = _alive, pixels = picture.pixels(), w = picture.width(), h = picture.height()] {
-        if (*alive) deliver(pixels, w, h);
-    });
+    engine::MainThread::post(
+        [this, alive = _alive, pixels = picture.pixels(), w = picture.width(), h = picture.height()] {
+            if (*alive) deliver(pixels, w, h);
+        });
 }
 
 void FakeCameraDevice::pushFrame(int width, int height, engine::Color32 color) {

@@ -43,8 +43,8 @@ CameraSource parseCameraSource(const std::string& setting, CameraFacing facing) 
                 source.height = h & ~1;
             } else {
                 engine::Log::error(std::string(toString(facing)) + " camera: '" + setting +
-                                   "' is not a test size like test:640x480; using " +
-                                   std::to_string(source.width) + "x" + std::to_string(source.height));
+                                   "' is not a test size like test:640x480; using " + std::to_string(source.width) +
+                                   "x" + std::to_string(source.height));
             }
         }
         return source;
@@ -59,8 +59,7 @@ std::string CameraSource::url() const {
         case Kind::Test: {
             // Two different moving patterns, so a picture shows which camera took it.
             const std::string size = "size=" + std::to_string(width) + "x" + std::to_string(height);
-            return facing == CameraFacing::BACK ? "testsrc2=" + size + ":rate=30"
-                                                : "testsrc=" + size + ":rate=30";
+            return facing == CameraFacing::BACK ? "testsrc2=" + size + ":rate=30" : "testsrc=" + size + ":rate=30";
         }
         case Kind::Device: return path;
         case Kind::File: return "file:" + path;

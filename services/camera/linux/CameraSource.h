@@ -11,7 +11,7 @@ namespace services {
 struct CameraSource {
     enum class Kind { None, Test, Device, File };
     Kind kind = Kind::None;
-    std::string path;  // the device or file; empty for the test scene
+    std::string path;           // the device or file; empty for the test scene
     int width = 0, height = 0;  // test scene only
     CameraFacing facing = CameraFacing::BACK;
 

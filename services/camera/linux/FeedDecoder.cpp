@@ -77,8 +77,8 @@ struct FeedDecoder::Impl {
                     budgetText();
             return false;
         }
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(picture->format), w, h,
-                                      AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_RGBA,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) {
             error = "unsupported picture format";
             return false;
@@ -92,7 +92,8 @@ struct FeedDecoder::Impl {
         int dstStride[4] = {-stride, 0, 0, 0};
         sws_scale(scaler, picture->data, picture->linesize, 0, h, dst, dstStride);
         const int64_t pts = picture->best_effort_timestamp;
-        frame.seconds = pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(pts) * av_q2d(format->streams[stream]->time_base);
+        frame.seconds =
+            pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(pts) * av_q2d(format->streams[stream]->time_base);
         return true;
     }
 };
@@ -129,9 +130,7 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
             av_dict_set(&options, "protocol_whitelist", "file", 0);
             av_dict_set(&options, "pattern_type", "none", 0);
             break;
-        case CameraSource::Kind::None:
-            error = "no camera configured";
-            return false;
+        case CameraSource::Kind::None: error = "no camera configured"; return false;
     }
     d.format = avformat_alloc_context();
     d.format->interrupt_callback = {&Impl::onInterrupt, &d};

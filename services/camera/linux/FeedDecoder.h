@@ -16,7 +16,7 @@ namespace services {
 struct DecodedFrame {
     std::vector<uint8_t> pixels;  // width × height × 4, rows bottom-up
     int width = 0, height = 0;
-    double seconds = 0;           // presentation time in the source; -1 when it has none
+    double seconds = 0;  // presentation time in the source; -1 when it has none
 };
 
 class FeedDecoder {

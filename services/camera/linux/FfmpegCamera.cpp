@@ -34,8 +34,11 @@ namespace {
 class FeedWorker {
 public:
     FeedWorker(std::shared_ptr<FfmpegCamera::Shared> shared, CameraSource source, int generation, double stallSeconds)
-        : _s(std::move(shared)), _source(std::move(source)), _generation(generation),
-          _heartbeat(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(0.25, stallSeconds / 4)))),
+        : _s(std::move(shared)),
+          _source(std::move(source)),
+          _generation(generation),
+          _heartbeat(std::chrono::duration_cast<Clock::duration>(
+              std::chrono::duration<double>(std::min(0.25, stallSeconds / 4)))),
           _name(std::string(toString(_source.facing)) + " camera") {}
 
     void run() {
@@ -43,7 +46,8 @@ public:
         bool failing = false;
         while (!stopped()) {
             std::string error;
-            if (!_decoder.open(_source, [this] { return stopped(); }, error)) {
+            if (!_decoder.open(
+                    _source, [this] { return stopped(); }, error)) {
                 if (stopped()) break;
                 if (!failing)
                     engine::Log::error(_name + ": cannot open " + _source.describe() + ": " + error +
@@ -119,7 +123,8 @@ private:
                         error = "it holds no pictures that can be decoded";
                         return false;
                     }
-                    if (!_decoder.rewind() && !_decoder.open(_source, [this] { return stopped(); }, error))
+                    if (!_decoder.rewind() && !_decoder.open(
+                                                  _source, [this] { return stopped(); }, error))
                         return false;
                     thisPass = 0;
                     previous = -1;
@@ -193,7 +198,8 @@ void FfmpegCamera::ensureWorker() {
     _shared->lastAlive = 0;
     const int generation = ++_shared->generation;
     _framesSinceStart = 0;
-    _worker = std::thread([worker = std::make_shared<FeedWorker>(_shared, _source, generation, _stallSeconds)] { worker->run(); });
+    _worker = std::thread(
+        [worker = std::make_shared<FeedWorker>(_shared, _source, generation, _stallSeconds)] { worker->run(); });
 }
 
 void FfmpegCamera::stopWorker() {
@@ -218,10 +224,10 @@ void FfmpegCamera::startPreview(TextureCallback onPreview) {
     _previewRequested = true;
     ensureWorker();
     if (running && _framesSinceStart > 0 && _previewCallback)
-        engine::MainThread::post([s = _shared, generation = _shared->generation, texture = _texture,
-                                  callback = _previewCallback] {
-            if (s->deliver && s->generation == generation) callback(texture);
-        });
+        engine::MainThread::post(
+            [s = _shared, generation = _shared->generation, texture = _texture, callback = _previewCallback] {
+                if (s->deliver && s->generation == generation) callback(texture);
+            });
 }
 
 void FfmpegCamera::stopPreview() {
@@ -290,7 +296,8 @@ void FfmpegCamera::serveCaptures() {
     auto captures = std::move(_pendingCaptures);
     _pendingCaptures.clear();
     for (auto& callback : captures) {
-        auto photo = std::make_shared<engine::Texture>(_texture->width(), _texture->height(), engine::TextureFormat::RGBA32);
+        auto photo =
+            std::make_shared<engine::Texture>(_texture->width(), _texture->height(), engine::TextureFormat::RGBA32);
         photo->pixels() = _texture->pixels();
         photo->name = std::string(toString(facing())) + " camera photo";
         photo->apply();

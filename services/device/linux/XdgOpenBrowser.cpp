@@ -31,8 +31,7 @@ bool XdgOpenBrowser::openUrl(const std::string& url) {
     // xdg-open may wait for the browser it starts; the app does not.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             engine::Log::error("xdg-open could not open the address (exit status " +
                                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");

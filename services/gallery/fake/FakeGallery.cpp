@@ -34,7 +34,8 @@ void FakeGallery::pickImage(const std::string& title, const std::string& mimeTyp
     engine::MainThread::post([onPicked = std::move(onPicked), answer] { onPicked(answer); });
 }
 
-std::shared_ptr<engine::Texture> FakeGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions& options) {
+std::shared_ptr<engine::Texture> FakeGallery::loadImageAtPath(const std::string& path,
+                                                              const ImageLoadOptions& options) {
     loads.emplace_back(path, options);
     if (auto it = images.find(path); it != images.end()) return it->second;
     return engine::Texture::placeholder();

@@ -75,7 +75,8 @@ void FolderGallery::pickImage(const std::string& title, const std::string& mimeT
     _picker->pick(title, mimeType, std::move(onPicked));
 }
 
-std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions& options) {
+std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::string& path,
+                                                                const ImageLoadOptions& options) {
     engine::DecodeOptions decode;
     decode.maxSize = options.maxSize > 0 ? options.maxSize : 0;
     // Whatever made the picture, the user picked it: a huge one comes in smaller, never refused.
@@ -86,7 +87,8 @@ std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::strin
         return engine::Texture::placeholder();
     }
     if (options.mipmaps) {
-        auto mipmapped = std::make_shared<engine::Texture>(texture->width(), texture->height(), texture->format(), true);
+        auto mipmapped =
+            std::make_shared<engine::Texture>(texture->width(), texture->height(), texture->format(), true);
         mipmapped->pixels() = std::move(texture->pixels());
         texture = std::move(mipmapped);
     }

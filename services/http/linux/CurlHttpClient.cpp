@@ -76,8 +76,7 @@ HttpResponse finish(Transfer& t, CURLcode code) {
     r.isNetworkError = true;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         r.error = "reply larger than " + std::to_string(t.request.maxResponseBytes) + " bytes";
-    else
-        r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+    else r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
     engine::Log::error("HTTP GET " + urlForLog(t.request.url) + " failed: " + r.error);
     return r;
 }

@@ -33,8 +33,7 @@ LocationFix toFix(const gps_data_t& data) {
     fix.horizontalAccuracy = horizontalAccuracy(data);
     if (data.fix.time.tv_sec != 0)
         fix.timestamp = static_cast<double>(data.fix.time.tv_sec) + static_cast<double>(data.fix.time.tv_nsec) * 1e-9;
-    else
-        fix.timestamp = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    else fix.timestamp = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     return fix;
 }
 
@@ -73,8 +72,8 @@ void GpsdLocation::joinWorker() {
     else _worker.join();
 }
 
-void GpsdLocation::listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state, unsigned session,
-                          std::shared_ptr<Control> control) {
+void GpsdLocation::listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state,
+                          unsigned session, std::shared_ptr<Control> control) {
     const std::string where = host + ":" + port;
     auto toMain = [&control, state, session](std::function<void(State&)> change) {
         std::lock_guard lock(control->mutex);

@@ -47,8 +47,8 @@ private:
     };
 
     void joinWorker();
-    static void listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state, unsigned session,
-                       std::shared_ptr<Control> control);
+    static void listen(const std::string& host, const std::string& port, const std::weak_ptr<State>& state,
+                       unsigned session, std::shared_ptr<Control> control);
 
     std::string _host, _port;
     std::shared_ptr<State> _state = std::make_shared<State>();

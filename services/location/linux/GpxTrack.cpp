@@ -46,13 +46,15 @@ std::optional<double> isoSeconds(std::string_view s) {
     // and would overflow the day count.
     auto field = [&](size_t at, size_t len) -> std::optional<double> {
         const std::string_view digits = s.substr(at, len);
-        if (digits.size() != len || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        if (digits.size() != len || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
         return number(digits);
     };
     auto y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2), sec = field(17, 2);
     if (!y || !mo || !d || !h || !mi || !sec || *mo < 1 || *mo > 12 || *d < 1 || *d > 31) return std::nullopt;
     double seconds = static_cast<double>(daysFromCivil(static_cast<long long>(*y), static_cast<unsigned>(*mo),
-                                                       static_cast<unsigned>(*d))) * 86400 +
+                                                       static_cast<unsigned>(*d))) *
+                         86400 +
                      *h * 3600 + *mi * 60 + *sec;
     size_t at = 19;
     if (at < s.size() && s[at] == '.') {

@@ -83,7 +83,8 @@ std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting)
         return std::make_shared<TrackReplayLocation>(std::move(track), problem);
     }
     return std::make_shared<UnavailableLocation>(UnavailableLocation::misconfigured(
-        "--location '" + setting + "' is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off"));
+        "--location '" + setting +
+        "' is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off"));
 }
 
 }  // namespace services

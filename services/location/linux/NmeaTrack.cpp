@@ -134,7 +134,8 @@ private:
         return _current;
     }
 
-    static void position(Epoch& e, std::string_view lat, std::string_view ns, std::string_view lon, std::string_view ew) {
+    static void position(Epoch& e, std::string_view lat, std::string_view ns, std::string_view lon,
+                         std::string_view ew) {
         auto la = coordinate(lat, ns, 90), lo = coordinate(lon, ew, 180);
         if (la && lo) {
             e.latitude = la;

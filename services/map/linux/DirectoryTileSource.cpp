@@ -26,7 +26,8 @@ DirectoryTileSource::DirectoryTileSource(std::string folder) : _folder(std::move
         highest = std::max(highest, zoom);
     }
     if (ec) engine::Log::error("Cannot read the map tile folder " + _folder + ": " + ec.message());
-    else if (highest < 0) engine::Log::error("The map tile folder " + _folder + " holds no zoom folders (0, 1, ... 22)");
+    else if (highest < 0)
+        engine::Log::error("The map tile folder " + _folder + " holds no zoom folders (0, 1, ... 22)");
     if (highest >= 0) {
         _minZoom = lowest;
         _maxZoom = highest;

@@ -90,9 +90,9 @@ void MbTilesSource::requestTile(const TileId& tile, TileAnswer answered) {
     _worker->run([db, tile, answered = std::move(answered)]() mutable {
         std::vector<uint8_t> bytes;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3",
-                               -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                db, "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3", -1,
+                &stmt, nullptr) == SQLITE_OK) {
             // MBTiles count rows from the south (TMS), map tiles from the north.
             const long long tmsRow = mercator::tilesAcross(tile.zoom) - 1 - tile.y;
             sqlite3_bind_int(stmt, 1, tile.zoom);

@@ -2,9 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "services/http/HttpClient.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
-#include "services/map/NoTileSource.h"
 #include "services/map/linux/UrlTileSource.h"
 
 namespace services {
@@ -16,8 +16,7 @@ std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, con
     if (setting.empty() || setting == "none") return std::make_shared<NoTileSource>();
     if (kind == "mbtiles" && !rest.empty()) return std::make_shared<MbTilesSource>(rest);
     if (kind == "dir" && !rest.empty()) return std::make_shared<DirectoryTileSource>(rest);
-    if (kind == "url" && !rest.empty())
-        return std::make_shared<UrlTileSource>(rest, cacheRoot);
+    if (kind == "url" && !rest.empty()) return std::make_shared<UrlTileSource>(rest, cacheRoot);
     // The value may be a tile server address with a key in its query.
     engine::Log::error("--tiles '" + urlForLog(setting) +
                        "' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none; the map shows no tiles");

@@ -103,10 +103,11 @@ void UrlTileSource::requestTile(const TileId& tile, TileAnswer answered) {
         const Cached state = cacheState(path);
         if (state == Cached::Fresh)
             if (auto image = readCached(path)) return answerOnMain(std::move(answered), std::move(image));
-        engine::MainThread::post([weak, tile, answered = std::move(answered), stale = state == Cached::Stale]() mutable {
-            if (auto core = weak.lock()) fetch(core, {tile, std::move(answered), stale});
-            else answered(nullptr);
-        });
+        engine::MainThread::post(
+            [weak, tile, answered = std::move(answered), stale = state == Cached::Stale]() mutable {
+                if (auto core = weak.lock()) fetch(core, {tile, std::move(answered), stale});
+                else answered(nullptr);
+            });
     });
 }
 

@@ -168,11 +168,13 @@ struct FfmpegMp4Recorder::Impl {
     }
 };
 
-FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames) : _impl(std::make_unique<Impl>()) {
+FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames)
+    : _impl(std::make_unique<Impl>()) {
     Impl& d = *_impl;
     d.settings = settings;
     d.queueFrames = std::max<size_t>(1, queueFrames);
-    d.frameBytes = static_cast<size_t>(std::max(0, settings.width)) * static_cast<size_t>(std::max(0, settings.height)) * 4;
+    d.frameBytes =
+        static_cast<size_t>(std::max(0, settings.width)) * static_cast<size_t>(std::max(0, settings.height)) * 4;
     d.path = makeTemporaryFile();
     d.worker = std::thread([&d] { d.run(); });
 }
@@ -198,7 +200,8 @@ long FfmpegMp4Recorder::droppedFrames() const { return _impl->dropped.load(); }
 std::shared_ptr<engine::RenderTarget> FfmpegMp4Recorder::acquireFrame() {
     Impl& d = *_impl;
     if (!d.frame) {
-        d.frame = std::make_shared<engine::RenderTarget>(std::max(1, d.settings.width), std::max(1, d.settings.height), 0);
+        d.frame =
+            std::make_shared<engine::RenderTarget>(std::max(1, d.settings.width), std::max(1, d.settings.height), 0);
         d.frame->name = "Recording frame";
     }
     return d.frame;
@@ -209,9 +212,10 @@ void FfmpegMp4Recorder::commitFrame(engine::RenderTarget& frame, long long times
     if (!d.accepting) return;
     if (frame.width() != d.settings.width || frame.height() != d.settings.height) {
         if (!d.sizeMismatchLogged)
-            engine::Log::error("Recording: a frame of " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
-                               " does not fit the video's " + std::to_string(d.settings.width) + "x" +
-                               std::to_string(d.settings.height) + "; skipped");
+            engine::Log::error("Recording: a frame of " + std::to_string(frame.width()) + "x" +
+                               std::to_string(frame.height()) + " does not fit the video's " +
+                               std::to_string(d.settings.width) + "x" + std::to_string(d.settings.height) +
+                               "; skipped");
         d.sizeMismatchLogged = true;
         return;
     }
@@ -236,11 +240,13 @@ void FfmpegMp4Recorder::commitFrame(engine::RenderTarget& frame, long long times
 void FfmpegMp4Recorder::commitFrame(const engine::Texture& frame, long long timestamp) {
     Impl& d = *_impl;
     if (!d.accepting) return;
-    if (frame.width() != d.settings.width || frame.height() != d.settings.height || frame.pixels().size() != d.frameBytes) {
+    if (frame.width() != d.settings.width || frame.height() != d.settings.height ||
+        frame.pixels().size() != d.frameBytes) {
         if (!d.sizeMismatchLogged)
-            engine::Log::error("Recording: a frame of " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
-                               " does not fit the video's " + std::to_string(d.settings.width) + "x" +
-                               std::to_string(d.settings.height) + "; skipped");
+            engine::Log::error("Recording: a frame of " + std::to_string(frame.width()) + "x" +
+                               std::to_string(frame.height()) + " does not fit the video's " +
+                               std::to_string(d.settings.width) + "x" + std::to_string(d.settings.height) +
+                               "; skipped");
         d.sizeMismatchLogged = true;
         return;
     }

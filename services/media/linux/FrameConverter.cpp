@@ -52,7 +52,8 @@ bool FrameConverter::open(int width, int height, int threads, std::string& error
     _source->format = AV_PIX_FMT_RGBA;
     _source->width = _paddedWidth;
     _source->height = _paddedHeight;
-    if (_paddedWidth != width || _paddedHeight != height) _padded.resize(static_cast<size_t>(_paddedWidth) * _paddedHeight * 4);
+    if (_paddedWidth != width || _paddedHeight != height)
+        _padded.resize(static_cast<size_t>(_paddedWidth) * _paddedHeight * 4);
     return true;
 }
 
@@ -78,7 +79,8 @@ bool FrameConverter::convert(const uint8_t* rgba, AVFrame& picture) {
     // The frame lends the pixels to the scaler: a frame without a buffer of its own would be
     // copied whole (8 MB at 1080 × 1920) before every conversion.
     auto* pixels = const_cast<uint8_t*>(rgba);
-    _source->buf[0] = av_buffer_create(pixels, static_cast<size_t>(h) * stride, [](void*, uint8_t*) {}, nullptr, 0);
+    _source->buf[0] = av_buffer_create(
+        pixels, static_cast<size_t>(h) * stride, [](void*, uint8_t*) {}, nullptr, 0);
     if (!_source->buf[0]) return false;
     // Rows bottom-up: start at the last row and walk backwards.
     _source->data[0] = pixels + static_cast<size_t>(h - 1) * stride;

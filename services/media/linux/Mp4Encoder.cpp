@@ -83,7 +83,7 @@ struct Mp4Encoder::Impl {
     std::condition_variable queued;    // work for the encoding thread, or stop
     std::condition_variable returned;  // a picture came back, a failure, or the file is finished
     std::deque<Job> jobs;
-    std::vector<AVFrame*> pictures;    // free for the next conversion
+    std::vector<AVFrame*> pictures;  // free for the next conversion
     bool stop = false;
     bool failed = false;
     bool done = false;
@@ -120,7 +120,8 @@ struct Mp4Encoder::Impl {
                 return false;
             }
             if (codec == video && packet->duration == 0)
-                packet->duration = static_cast<int64_t>(std::llround(VIDEO_TIME_BASE.den / std::max(1.0f, settings.frameRate)));
+                packet->duration =
+                    static_cast<int64_t>(std::llround(VIDEO_TIME_BASE.den / std::max(1.0f, settings.frameRate)));
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             rc = av_interleaved_write_frame(output, packet);
@@ -172,8 +173,7 @@ struct Mp4Encoder::Impl {
             planes[static_cast<size_t>(c)] = plane;
             if (interleaved)
                 for (int i = 0; i < count; ++i) plane[i] = interleaved[static_cast<size_t>(i) * channels + c];
-            else
-                std::fill(plane, plane + count, 0.0f);
+            else std::fill(plane, plane + count, 0.0f);
         }
         if (av_audio_fifo_write(fifo, planes.data(), count) < count) {
             error = "out of memory for audio";
@@ -290,7 +290,8 @@ struct Mp4Encoder::Impl {
     }
 
     bool openAudio(std::string& error) {
-        if (settings.sampleRate < 8000 || settings.sampleRate > 96000 || settings.channelCount < 1 || settings.channelCount > 2) {
+        if (settings.sampleRate < 8000 || settings.sampleRate > 96000 || settings.channelCount < 1 ||
+            settings.channelCount > 2) {
             error = "unusable sound format " + std::to_string(settings.sampleRate) + " Hz, " +
                     std::to_string(settings.channelCount) + " channels";
             return false;
@@ -466,7 +467,8 @@ bool Mp4Encoder::open(const std::string& path, const RecorderSettings& settings,
     }
     d.settings = settings;
     // The container comes first: it tells the encoders whether their headers go into it.
-    if (!d.openContainer(path, error) || !d.openVideo(error) || !d.openAudio(error) || !d.startFile(path, error)) return false;
+    if (!d.openContainer(path, error) || !d.openVideo(error) || !d.openAudio(error) || !d.startFile(path, error))
+        return false;
     d.encoding = std::thread([&d] { d.runEncoding(); });
     return true;
 }

@@ -11,7 +11,8 @@ namespace services {
 namespace {
 
 void onAudio(void* self, Uint8* stream, int bytes) {
-    static_cast<SdlMicrophone*>(self)->deliver(reinterpret_cast<const float*>(stream), bytes / static_cast<int>(sizeof(float)));
+    static_cast<SdlMicrophone*>(self)->deliver(reinterpret_cast<const float*>(stream),
+                                               bytes / static_cast<int>(sizeof(float)));
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ bool SdlMicrophone::ensureAudio() {
     if (_audioReady) return true;
     if (_audioFailed) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::error(std::string("Microphone: no sound system (") + SDL_GetError() + "); recording without sound");
+        engine::Log::error(std::string("Microphone: no sound system (") + SDL_GetError() +
+                           "); recording without sound");
         _audioFailed = true;
         return false;
     }
@@ -46,8 +48,8 @@ std::vector<std::string> SdlMicrophone::devices() {
         if (!present) {
             std::string known;
             for (auto& n : names) known += (known.empty() ? "" : ", ") + ("'" + n + "'");
-            engine::Log::error("Microphone: no capture device named '" + _onlyDevice + "' (there are: " +
-                               (known.empty() ? "none" : known) + ")");
+            engine::Log::error("Microphone: no capture device named '" + _onlyDevice +
+                               "' (there are: " + (known.empty() ? "none" : known) + ")");
             return {};
         }
         return {_onlyDevice};
@@ -100,9 +102,11 @@ void SdlMicrophone::stop() {
 
 void SdlMicrophone::deliver(const float* samples, int count) {
     if (!_processor || count <= 0) return;
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch()).count();
-    _processor->OnSampleBuffer(std::span<const float>(samples, static_cast<size_t>(count)), _sampleRate, _channelCount, now);
+    const long long now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    _processor->OnSampleBuffer(std::span<const float>(samples, static_cast<size_t>(count)), _sampleRate, _channelCount,
+                               now);
 }
 
 }  // namespace services

@@ -55,7 +55,8 @@ void ToneMicrophone::run(int sampleRate, int channelCount, SampleProcessor* proc
             for (int c = 0; c < channelCount; ++c) buffer[static_cast<size_t>(i) * channelCount + c] = v;
         }
         frames += FRAMES_PER_BUFFER;
-        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        const long long now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
         processor->OnSampleBuffer(buffer, sampleRate, channelCount, now);
     }
 }

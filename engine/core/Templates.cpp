@@ -48,7 +48,7 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
     }
     if (d.contains("template") && d["template"].is_string()) return buildFromTemplateRef(d, parent, depth);
 
-    SceneObject* o = SceneObject::create(d.value("name", std::string("Object")), parent);
+    SceneObject* o = SceneObject::create(json_fields::text(d, "name", "Object"), parent);
     if (d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
     if (d.contains("layer") && d["layer"].is_number_integer()) o->layer(d["layer"].get<int>());
     Transform& t = o->transform();
@@ -62,13 +62,19 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
     }
     if (d.contains("components") && d["components"].is_array()) {
         for (const auto& c : d["components"]) {
-            const std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+            const std::string type = c.is_object() ? json_fields::text(c, "type", "") : std::string();
             Component* component = ComponentRegistry::create(type, *o);
             if (!component) {
                 Log::error("Unknown component type \"" + type + "\" on object " + o->name());
                 continue;
             }
-            component->readFields(c);
+            // A field of the wrong kind is the template's fault, not the app's: the component keeps
+            // what it had read so far and its defaults for the rest.
+            try {
+                component->readFields(c);
+            } catch (const nlohmann::json::exception& e) {
+                Log::error("Component " + type + " on object " + o->name() + " has a field it cannot read: " + e.what());
+            }
         }
     }
     if (d.contains("children") && d["children"].is_array())

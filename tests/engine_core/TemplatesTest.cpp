@@ -108,3 +108,18 @@ TEST_F(TemplatesTest, TemplateThatIncludesItselfStops) {
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(log->contains("too deep"));
 }
+
+// Found by fuzzing: a name, a type or a component field of the wrong kind threw out of the build.
+TEST_F(TemplatesTest, FieldsOfTheWrongKindAreLoggedAndTheTreeIsStillBuilt) {
+    const auto description = nlohmann::json::parse(R"({"name": ["not", "a", "name"],
+        "components": [{"type": "Marker", "label": 5, "weight": 2}, {"type": [1]}],
+        "children": [{"name": {"x": 1}}]})");
+    SceneObject* built = nullptr;
+    EXPECT_NO_THROW(built = Templates::build(description));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->name(), "Object");
+    EXPECT_NE(built->getComponent<Marker>(), nullptr);
+    EXPECT_TRUE(log->contains("Component Marker on object Object has a field it cannot read"));
+    EXPECT_TRUE(log->contains("Unknown component type \"\""));
+    ASSERT_EQ(built->transform().childCount(), 1u);
+}

@@ -23,7 +23,8 @@ for corpus in fuzz/corpus/*/; do
   target=build/fuzz/fuzz/fuzz_$name
   cp -r "$corpus" "$work/$name"
   log="$work/$name.log"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # A fixed seed: a CI run explores the same way each time, new findings come from longer local runs.
+  if "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$findings/$name-" "$work/$name" >"$log" 2>&1; then
     runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
     echo "fuzz_$name: $runs executions in ${seconds}s, no finding"

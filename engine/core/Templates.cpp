@@ -56,7 +56,8 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
     if (d.contains("scale")) t.localScale(json_fields::vec3(d, "scale", {1, 1, 1}));
     if (d.contains("rotation")) {
         const auto& r = d["rotation"];
-        if (r.is_array() && r.size() == 4 && r[3].is_number())
+        if (r.is_array() && r.size() == 4 && r[0].is_number() && r[1].is_number() && r[2].is_number() &&
+            r[3].is_number())
             t.localRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
         else t.localEulerAngles(json_fields::vec3(d, "rotation", {}));
     }
@@ -72,7 +73,7 @@ SceneObject* buildObject(const nlohmann::json& d, SceneObject* parent, int depth
             // what it had read so far and its defaults for the rest.
             try {
                 component->readFields(c);
-            } catch (const nlohmann::json::exception& e) {
+            } catch (const std::exception& e) {
                 Log::error("Component " + type + " on object " + o->name() + " has a field it cannot read: " + e.what());
             }
         }
@@ -125,7 +126,14 @@ std::shared_ptr<const nlohmann::json> Templates::load(const std::string& path) {
 
 SceneObject* Templates::build(const nlohmann::json& description, SceneObject* parent) {
     SceneGraph::beginBuild();
-    SceneObject* root = buildObject(description, parent, 0);
+    SceneObject* root = nullptr;
+    try {
+        root = buildObject(description, parent, 0);
+    } catch (const std::exception& e) {
+        // Every field is read with its kind checked; this only keeps a reader that was missed from
+        // taking the app down with a template.
+        Log::error(std::string("Template cannot be built: ") + e.what());
+    }
     SceneGraph::endBuild();
     return root;
 }

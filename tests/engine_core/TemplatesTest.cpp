@@ -113,7 +113,7 @@ TEST_F(TemplatesTest, TemplateThatIncludesItselfStops) {
 TEST_F(TemplatesTest, FieldsOfTheWrongKindAreLoggedAndTheTreeIsStillBuilt) {
     const auto description = nlohmann::json::parse(R"({"name": ["not", "a", "name"],
         "components": [{"type": "Marker", "label": 5, "weight": 2}, {"type": [1]}],
-        "children": [{"name": {"x": 1}}]})");
+        "children": [{"name": {"x": 1}, "rotation": ["a", 1, 2, 3]}]})");
     SceneObject* built = nullptr;
     EXPECT_NO_THROW(built = Templates::build(description));
     ASSERT_NE(built, nullptr);

@@ -2,9 +2,10 @@
 # The reliability jobs of CI, after the default build and suite (scripts/test.sh):
 #   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh);
 #   tsan  - the engine and the device services with their tests under ThreadSanitizer;
-#   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the demo's
-#           end-to-end run (Roads/HudRoad.PlaysThrough/TheDemo), which waits at most a minute on
-#           the wall clock: a Debug build under the sanitizer on two cores takes longer;
+#   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the
+#           end-to-end roads through the HUD and the preview (Roads/HudRoad.*, HudPreview.*): they
+#           record video and restart the app against wall-clock limits that a Debug build under the
+#           sanitizer on a loaded machine does not keep; the default suite runs them;
 #   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh).
 # The sanitizer build, the largest, comes last and in CI is removed once its tests ran.
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run

@@ -100,46 +100,37 @@ bool PhotoManager::SavePhoto(const std::string& uid, const PhotoSource& photo) {
     return true;
 }
 
+namespace {
+
+// The photo's file decoded, or nullptr when there is none. A photo without a file is an ordinary
+// case (a placeholder shows); only other failures are worth a line from the reader.
+std::shared_ptr<Texture> decodePhotoFile(const std::string& uid, const engine::DecodeOptions& options = {}) {
+    const auto path = PhotoManager::photoPath(uid);
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    if (!path || !std::filesystem::exists(*path, ec) || !engine::readFileBytes(*path, bytes)) return nullptr;
+    return engine::decodeImage(bytes, options);
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
-    auto& photos = _photos();
-    if (const auto cached = photos.find(uid); cached != photos.end()) return cached->second;
-    std::shared_ptr<Texture> texture;
-    if (const auto path = photoPath(uid)) {
-        std::vector<uint8_t> bytes;
-        std::error_code ec;
-        // A photo without a file is an ordinary case (a placeholder shows); only other failures
-        // are worth a line from the reader.
-        if (std::filesystem::exists(*path, ec) && engine::readFileBytes(*path, bytes)) {
-            texture = engine::decodeImage(bytes);
-            if (texture) Log::info(formatName(texture->format()));
-        }
-    }
-    if (!texture) texture = blankPlaceholder();
-    photos[uid] = texture;
-    return texture;
+    LoadPhotos({uid});
+    return _photos()[uid];
 }
 
 void PhotoManager::LoadPhotos(const std::vector<std::string>& uids) {
     auto& photos = _photos();
-    std::vector<std::string> paths;
     std::vector<std::string> missing;
-    for (const auto& uid : uids) {
-        if (photos.count(uid) || std::find(missing.begin(), missing.end(), uid) != missing.end()) continue;
-        auto path = photoPath(uid);
-        std::error_code ec;
-        if (!path || !std::filesystem::exists(*path, ec)) continue;  // LoadPhoto gives these their placeholder
-        missing.push_back(uid);
-        paths.push_back(*path);
-    }
-    std::vector<std::shared_ptr<Texture>> decoded(paths.size());
+    for (const auto& uid : uids)
+        if (!photos.count(uid) && std::find(missing.begin(), missing.end(), uid) == missing.end())
+            missing.push_back(uid);
+    std::vector<std::shared_ptr<Texture>> decoded(missing.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
-            std::vector<uint8_t> bytes;
-            if (engine::readFileBytes(paths[i], bytes)) decoded[i] = engine::decodeImage(bytes);
-        }
+        for (size_t i; (i = next.fetch_add(1)) < missing.size();) decoded[i] = decodePhotoFile(missing[i]);
     };
-    const size_t threads = std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const size_t threads = std::min<size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
@@ -164,16 +155,9 @@ std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int
         small->apply();
         return small;
     }
-    std::shared_ptr<Texture> texture;
-    if (const auto path = photoPath(uid)) {
-        std::vector<uint8_t> bytes;
-        std::error_code ec;
-        if (std::filesystem::exists(*path, ec) && engine::readFileBytes(*path, bytes)) {
-            engine::DecodeOptions options;
-            options.maxSize = maxSize;
-            texture = engine::decodeImage(bytes, options);
-        }
-    }
+    engine::DecodeOptions options;
+    options.maxSize = maxSize;
+    auto texture = decodePhotoFile(uid, options);
     return texture ? texture : blankPlaceholder();
 }
 

@@ -101,9 +101,7 @@ std::shared_ptr<Texture> renderAt(int width, int height) {
     Screen::size(width, height);
     buildScene();
     testing_support::runFrame();
-    auto pixels = std::make_shared<Texture>(width, height);
-    if (!Graphics::readPixels(*pixels, 0, 0, width, height)) return nullptr;
-    return pixels;
+    return testing_support::readScreen(width, height);
 }
 
 // Every channel within 8 on all but 0.2 % of the pixels, within 1 on average.

@@ -33,6 +33,7 @@
 #include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
 #include "screens/ScreenManager.h"
+#include "screens_support/AppFixture.h"
 #include "services/Services.h"
 #include "services/camera/fake/FakeArSession.h"
 #include "services/camera/fake/FakeCameraDevice.h"
@@ -139,14 +140,7 @@ protected:
         step(1, DT, [&] { engine::Input::fingerUp(0, at); });
     }
     // The button of an active object, pressed as a finished tap would.
-    bool press(const std::string& name) {
-        engine::SceneObject* object = engine::SceneObject::find(name);
-        if (!object) return false;
-        auto* button = object->getComponent<engine::Button>();
-        if (!button || !button->isInteractable()) return false;
-        button->click();
-        return true;
-    }
+    bool press(const std::string& name) { return app_testing::press(name); }
     // Turns the device: the screen takes the new size and the bus announces it, as the controller does.
     void rotateTo(int w, int h) {
         engine::Screen::size(w, h);

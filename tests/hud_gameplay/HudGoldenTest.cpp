@@ -62,8 +62,8 @@ TEST_P(HudGolden, MatchesItsReferenceImage) {
         // The preview's notice fades too: what stays is the photo and its three buttons.
         seconds(1.0f);
     }
-    auto frame = std::make_shared<engine::Texture>(width, height);
-    ASSERT_TRUE(engine::Graphics::readPixels(*frame, 0, 0, width, height));
+    auto frame = testing_support::readScreen(width, height);
+    ASSERT_TRUE(frame);
     EXPECT_TRUE(testing_support::matchesGolden(*frame, "tests/hud_gameplay/golden", GetParam().name));
 }
 

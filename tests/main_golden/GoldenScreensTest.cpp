@@ -61,9 +61,7 @@ protected:
                 break;
         }
         runFrames(10);
-        auto pixels = std::make_shared<engine::Texture>(c.width, c.height);
-        if (!engine::Graphics::readPixels(*pixels, 0, 0, c.width, c.height)) return nullptr;
-        return pixels;
+        return testing_support::readScreen(c.width, c.height);
     }
     std::unique_ptr<engine::GpuContext> gpu;
 };

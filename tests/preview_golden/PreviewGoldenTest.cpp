@@ -46,9 +46,7 @@ protected:
     }
     std::shared_ptr<engine::Texture> screen() {
         const Case& c = GetParam();
-        auto frame = std::make_shared<engine::Texture>(c.width, c.height);
-        engine::Graphics::readPixels(*frame, 0, 0, c.width, c.height);
-        return frame;
+        return testing_support::readScreen(c.width, c.height);
     }
     std::unique_ptr<engine::GpuContext> gpu;
 };

@@ -11,10 +11,18 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 
 namespace testing_support {
+
+// The screen's pixels as the last frame left them; nullptr when they cannot be read back.
+inline std::shared_ptr<engine::Texture> readScreen(int width, int height) {
+    auto pixels = std::make_shared<engine::Texture>(width, height);
+    if (!engine::Graphics::readPixels(*pixels, 0, 0, width, height)) return nullptr;
+    return pixels;
+}
 
 struct GoldenTolerance {
     double meanDifference = 1.5;  // average over every channel of every pixel, 0..255

@@ -42,11 +42,7 @@ protected:
         addRecord(C, {0.45f, -1.0f, 3.2f}, turn(25), 43.1561f, -77.6093f);
         PlayerData::photos[1]->starred = true;
     }
-    std::shared_ptr<engine::Texture> screen() {
-        auto frame = std::make_shared<engine::Texture>(W, H);
-        engine::Graphics::readPixels(*frame, 0, 0, W, H);
-        return frame;
-    }
+    std::shared_ptr<engine::Texture> screen() { return testing_support::readScreen(W, H); }
     std::unique_ptr<engine::GpuContext> gpu;
 };
 

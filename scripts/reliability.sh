@@ -17,11 +17,29 @@ jobs_wanted=("$@")
 cores=$(nproc)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
+# What the failing tests of a job printed, shortened to the lines that say why; shown at the end of
+# the run, where a reader of the CI output looks first.
+mkdir -p build
+digest=build/reliability-failures.txt
+: >"$digest"
+run_ctest() {
+  local log="build/$1-ctest.log" status=0
+  ctest --preset "$1" -j "$cores" >"$log" 2>&1 || status=1
+  tail -n 12 "$log"
+  if [ "$status" -ne 0 ]; then
+    {
+      echo "-- $1: why its tests failed (whole output in $log)"
+      grep -E '\[  FAILED  \]|: Failure$|^Expected|^  Actual|^Value of|^Which is|ERROR: |SUMMARY: |runtime error|^    #[0-3] |Segmentation|Subprocess aborted|\*\*\*Exception|Timeout' "$log" | head -n 80
+    } >>"$digest"
+  fi
+  return "$status"
+}
+
 run_fuzz() { bash scripts/fuzz.sh; }
 run_tsan() {
   cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$cores" | grep -E 'error|FAILED|No space' ;
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  ctest --preset tsan -j "$cores" | tail -n 12
+  run_ctest tsan
 }
 # In CI the sanitizer build keeps line tables only (enough for every report's file and line): full
 # debug info makes it several gigabytes, on a machine that also holds the other builds. The
@@ -32,7 +50,7 @@ run_asan() {
   local status=0
   cmake --preset asan "${asan_flags[@]}" >/dev/null && cmake --build --preset asan -j "$cores" | grep -E 'error|FAILED|No space' ;
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  ctest --preset asan -j "$cores" | tail -n 12 || status=1
+  run_ctest asan || status=1
   [ "${CI:-}" = true ] && rm -rf build/asan
   return "$status"
 }
@@ -52,4 +70,5 @@ for job in "${jobs_wanted[@]}"; do
   fi
 done
 echo "reliability: $passed passed, $failed failed"
+[ -s "$digest" ] && cat "$digest"
 [ "$failed" -eq 0 ]

@@ -9,6 +9,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/GpuContext.h"
+#include "engine/render/ImageResize.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -124,6 +125,21 @@ GLuint link(const char* vs, const char* fs) {
         Log::error(std::string("Shader program does not link: ") + text);
     }
     return program;
+}
+
+// The smaller levels are averaged here rather than by the driver: uploads happen in the middle
+// of a frame, where a driver's own mipmap pass (a blit of its own) is one more way for the frame
+// to go wrong, and every GPU then shows the same levels.
+void uploadMipChain(const Texture& t) {
+    std::vector<uint8_t> level = t.pixels();
+    int w = t.width(), h = t.height();
+    for (GLint index = 1; w > 1 || h > 1; ++index) {
+        const int nextW = std::max(1, w / 2), nextH = std::max(1, h / 2);
+        level = downscaleRgba(level, w, h, nextW, nextH);
+        w = nextW;
+        h = nextH;
+        glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
 }
 
 void uploadTexture(Texture& t) {
@@ -274,7 +290,7 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     const GLint mag = t.linearFilter ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
     if (t.mipmaps()) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipChain(t);
         min = t.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

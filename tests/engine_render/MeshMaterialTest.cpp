@@ -155,6 +155,17 @@ TEST_F(HeadlessRender, TextureDroppedOnAWorkerThreadIsFreedOnTheMainThread) {
     EXPECT_FALSE(glIsTexture(handle));
 }
 
+// Far away, a fine checker is drawn from its smaller levels: the average grey, not a flicker of
+// light and dark texels (and not black, which an incomplete level chain would give).
+TEST_F(HeadlessRender, MinifiedTexturesShowTheAverageOfTheirTexels) {
+    makeCamera("Main Camera", {0, 0, -12});
+    makeMesh("far checker", MeshKind::Quad, {0, 0, 0}, glm::vec4(1), MaterialKind::Opaque,
+             TextureAssets::checker(256, 128));
+    testing_support::runFrame();
+    for (glm::ivec2 at : {glm::ivec2(W / 2, H / 2), glm::ivec2(W / 2 - 3, H / 2 + 2), glm::ivec2(W / 2 + 2, H / 2 - 3)})
+        EXPECT_THAT(screenPixel(at.x, at.y), NearColor(rgba(160, 160, 160), 12)) << at.x << ", " << at.y;
+}
+
 TEST_F(HeadlessRender, TexturesOutliveTheirContext) {
     auto texture = TextureAssets::checker(8, 2);
     texture->linearFilter = false;

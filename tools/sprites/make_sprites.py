@@ -359,15 +359,17 @@ def make_ui():
     write("ui", "world_button_active", active_button("move"))
     write("ui", "plus_icon", round_button("plus", size=120, glyph_size=60))
 
-    # Mode tabs: glyph over its name, no disc (they sit on the bottom bar).
+    # Mode tabs: glyph over its name, no disc (they sit on the bottom bar, or upright in a column
+    # along the right edge in landscape, centred 70 pixels in: the widest name stays within about
+    # 100 pixels so that it clears the edge and the selection bar that runs along it).
     for name, g, label in (("button_camera_mode", "video", "Camera"), ("button_view_mode", "create", "Create"),
                            ("button_map_mode", "map", "Map")):
         fid = new_id("tab")
         body = '<g filter="url(#%s)">%s%s</g>' % (fid, place(glyph(g), 100, 62, 78, WHITE, stroke=7),
-                                                  text(100, 142, label, 30, "bold", WHITE))
+                                                  text(100, 140, label, 25, "bold", WHITE))
         write("ui", name, document(200, 160, body, shadow_filter(fid, blur=3, dy=1, opacity=0.6)))
     write("ui", "mode_selector_tab", document(220, 170, rounded_rect(4, 4, 212, 162, 40, WHITE, 0.16)
-                                              + rounded_rect(70, 154, 80, 10, 5, AMBER)))
+                                              + rounded_rect(70, 158, 80, 8, 4, AMBER)))
 
     # Text buttons of the intro and menus.
     write("ui", "button", document(480, 140, rounded_rect(4, 4, 472, 132, 66, AMBER)), border=[70, 70, 70, 70])

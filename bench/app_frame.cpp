@@ -6,7 +6,9 @@
 // from the start scene to the camera HUD with 10,000 saved records (100 of them near the user,
 // restored with their screen-sized pictures, and once without the picture files); the start-up
 // is reported without its frames' rendering (and, as a counter, with it), so the scene's
-// one-second intro, which is only frames waiting, costs nearly nothing.
+// one-second intro, which is only frames waiting, costs nearly nothing. The restored pictures
+// are decoded in the background after that: the time until the last is in, and the longest
+// frame meanwhile, are counters too.
 // Targets: logic under 1 ms per frame with 100 photos; start-up under 0.5 s.
 //
 // Each case runs in a child process of its own, since the app's state is static and a start-up
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include "engine/render/Texture.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
+#include "photos/PhotoManager.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
 #include "screens/ScreenManager.h"
@@ -167,6 +171,8 @@ Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
 
 struct Figures {
     double logicMs = 0, renderMs = 0, startupS = 0, startupWithRenderS = 0;
+    // From the start to the last restored picture in, and the longest frame meanwhile.
+    double allPicturesInS = 0, worstFrameWhileLoadingMs = 0;
     int frames = 0;
     int ok = 0;
 };
@@ -198,8 +204,19 @@ Figures runCase(Case c) {
 
     const bool startup = c == Case::Startup10000 || c == Case::Startup10000WithoutPictures;
     seed(startup ? 10000 : c == Case::Map1000 ? 1000 : NEAR_PHOTOS, c != Case::Startup10000WithoutPictures);
+    const auto start = Clock::now();
     const Started started = startApp(ar);
     if (!started.ok) return out;
+    // The pictures come in on worker threads while the frames go on.
+    for (int i = 0; i < 6000 && PhotoManager::PendingPhotoLoads() > 0; ++i) {
+        const auto before = Clock::now();
+        frame();
+        out.worstFrameWhileLoadingMs = std::max(
+            out.worstFrameWhileLoadingMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+    }
+    if (PhotoManager::PendingPhotoLoads() > 0) return out;
+    frame();  // the elements take their pictures
+    out.allPicturesInS = std::chrono::duration<double>(Clock::now() - start).count();
     out.startupS = started.seconds;
     out.startupWithRenderS = started.withRendering;
     out.frames = started.frames;
@@ -250,6 +267,8 @@ void measure(benchmark::State& state, Case c) {
             state.counters["startup_s"] = f.startupS;
             state.counters["startup_with_render_s"] = f.startupWithRenderS;
             state.counters["frames_to_hud"] = f.frames;
+            state.counters["all_pictures_in_s"] = f.allPicturesInS;
+            state.counters["worst_frame_while_loading_ms"] = f.worstFrameWhileLoadingMs;
         } else {
             state.SetIterationTime(f.logicMs / 1000);
             state.counters["logic_ms"] = f.logicMs;

@@ -77,7 +77,9 @@ std::vector<PhotoElement*> shownPhotos() {
     std::vector<PhotoElement*> out;
     forEachObject([&](engine::SceneObject& object) {
         if (auto* element = object.getComponent<PhotoElement>())
-            if (!element->uid.empty() && object.activeInHierarchy()) out.push_back(element);
+            // A frame still waiting for its picture is not shown yet: a screenshot after
+            // {"until": {"shown": n}} has every picture in.
+            if (!element->uid.empty() && object.activeInHierarchy() && element->pictureLoaded()) out.push_back(element);
     });
     return out;
 }

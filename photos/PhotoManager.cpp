@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/render/ImageResize.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/DurableFile.h"
+#include "photos/BackgroundDecoder.h"
 #include "photos/SortableDateTime.h"
 #include "services/Services.h"
 #include "services/gallery/Gallery.h"
@@ -112,7 +114,56 @@ std::shared_ptr<Texture> decodePhotoFile(const std::string& uid, const engine::D
     return engine::decodeImage(bytes, options);
 }
 
+// Puts a decoded picture in the cache (or the placeholder when the file was unreadable), with the
+// log line a load gives, unless the photo was cached meanwhile (saved again or loaded at once).
+void cacheDecoded(std::unordered_map<std::string, std::shared_ptr<Texture>>& photos, const std::string& uid,
+                  std::shared_ptr<Texture> picture) {
+    if (photos.count(uid)) return;
+    if (picture) Log::info(formatName(picture->format()));
+    photos[uid] = picture ? std::move(picture) : blankPlaceholder();
+}
+
 }  // namespace
+
+BackgroundDecoder& PhotoManager::_backgroundDecoder() {
+    static BackgroundDecoder decoder([](const std::string& uid) { return decodePhotoFile(uid); },
+                                     [](const std::string& uid, std::shared_ptr<Texture> picture) {
+                                         cacheDecoded(_photos(), uid, std::move(picture));
+                                     },
+                                     BackgroundDecoder::defaultWorkers());
+    return decoder;
+}
+
+std::shared_ptr<Texture> PhotoManager::LoadPhotoInBackground(const std::string& uid) {
+    if (auto cached = CachedPhoto(uid)) return cached;
+    _backgroundDecoder().queue(uid);
+    return nullptr;
+}
+
+std::shared_ptr<Texture> PhotoManager::CachedPhoto(const std::string& uid) {
+    const auto& photos = _photos();
+    const auto found = photos.find(uid);
+    return found == photos.end() ? nullptr : found->second;
+}
+
+size_t PhotoManager::PendingPhotoLoads() { return _backgroundDecoder().waitingCount(); }
+
+std::shared_ptr<Texture> PhotoManager::StandIn(const std::string& uid) {
+    int w = 1, h = 1;
+    if (const auto path = photoPath(uid)) {
+        std::vector<uint8_t> head(24);
+        std::ifstream file(*path, std::ios::binary);
+        // An unreadable header leaves the square.
+        if (file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
+            (void)engine::pngHeaderSize(head, w, h);
+    }
+    int standInW = w, standInH = h;
+    engine::fitInside(w, h, 32, standInW, standInH);
+    auto standIn =
+        std::make_shared<Texture>(std::max(1, standInW), std::max(1, standInH), TextureFormat::RGBA32, false);
+    standIn->fill({62, 66, 74, 255});
+    return standIn;
+}
 
 std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
     LoadPhotos({uid});
@@ -135,10 +186,7 @@ void PhotoManager::LoadPhotos(const std::vector<std::string>& uids) {
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (auto& thread : pool) thread.join();
-    for (size_t i = 0; i < missing.size(); ++i) {
-        if (decoded[i]) Log::info(formatName(decoded[i]->format()));
-        photos[missing[i]] = decoded[i] ? decoded[i] : blankPlaceholder();
-    }
+    for (size_t i = 0; i < missing.size(); ++i) cacheDecoded(photos, missing[i], std::move(decoded[i]));
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {
@@ -170,6 +218,7 @@ std::shared_ptr<Texture> PhotoManager::LoadGalleryPhoto(const std::string& path)
 }
 
 void PhotoManager::DeletePhoto(const std::string& uid) {
+    _backgroundDecoder().forget(uid);
     auto& photos = _photos();
     if (const auto cached = photos.find(uid); cached != photos.end()) {
         cached->second->destroy();

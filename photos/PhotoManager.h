@@ -15,6 +15,8 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 
+class BackgroundDecoder;
+
 // A photo's pixels as callers hand them over: a plain texture (kept as it is) or a render target
 // (read back into a texture of its own, since the target is drawn over again). Pass a render
 // target itself, not its colour texture.
@@ -35,6 +37,20 @@ public:
     // thread per core, and cached in order, so restoring a place full of photos does not decode
     // them one after another. Returns when all are cached.
     static void LoadPhotos(const std::vector<std::string>& uids);
+    // LoadPhoto without waiting, for restoring a place full of photos while the frames go on:
+    // the cached texture when there is one; otherwise nullptr, and the file is decoded on a
+    // worker thread (queued once however often this is asked) and cached on the main thread
+    // when it is in, exactly as LoadPhoto would have cached it. Look again on a later frame
+    // (CachedPhoto). A photo deleted meanwhile is not cached when its picture comes.
+    static std::shared_ptr<engine::Texture> LoadPhotoInBackground(const std::string& uid);
+    // The cached texture, or nullptr; reads no file.
+    static std::shared_ptr<engine::Texture> CachedPhoto(const std::string& uid);
+    // Background loads asked for and not cached yet.
+    static size_t PendingPhotoLoads();
+    // What shows while a photo loads: a small neutral texture of the photo's shape (the size its
+    // file's header gives, so the frame has its final size at once; square when the header
+    // cannot be read). Not cached.
+    static std::shared_ptr<engine::Texture> StandIn(const std::string& uid);
     // A small copy of the photo for a map pin, at most maxSize on its longest side: the cached
     // texture scaled down when there is one, else the file decoded straight to that size.
     // Neither the copy nor the full-size image enters the cache, so a thousand pins cost a
@@ -57,4 +73,5 @@ public:
 
 private:
     static std::unordered_map<std::string, std::shared_ptr<engine::Texture>>& _photos();
+    static BackgroundDecoder& _backgroundDecoder();
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The reliability jobs of CI, after the default build and suite (scripts/test.sh):
 #   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh);
-#   tsan  - the engine and the device services with their tests under ThreadSanitizer;
+#   tsan  - the engine, the device services and the photo library (which decodes on worker
+#           threads) with their tests under ThreadSanitizer;
 #   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the
 #           end-to-end roads through the HUD and the preview (Roads/HudRoad.*, HudPreview.*): they
 #           record video and restart the app against wall-clock limits that a Debug build under the

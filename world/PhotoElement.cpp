@@ -122,27 +122,55 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
         _altTexture.reset();
         _altTexturePending = true;
     }
+    _pictureComing = false;
+    _showingMarkedCopy = false;
     _lookUpParts();
     _tween->stopTimer();
     _placeOutline(outline, -0.01f);
-
-    const float w = static_cast<float>(_originalTexture->width());
-    const float h = static_cast<float>(_originalTexture->height());
-    float x = LONG_SIDE, y = LONG_SIDE;
-    if (w > h) {
-        engine::Log::info("Landscape");
-        y = LONG_SIDE * h / w;
-        engine::Log::info(QZ::HelperFunctions::floatToString(y));
-    } else {
-        x = h > 0 ? LONG_SIDE * w / h : LONG_SIDE;
-        engine::Log::info(QZ::HelperFunctions::floatToString(x));
-    }
-    _baseScale = glm::vec3(x, y, 1.0f);
+    _fitToPicture(true);
     _scaleFactor = pScale;
     scaleFactorMax = pScale;
     transform().localScale(_baseScale * _scaleFactor);
     _applyTexture(_originalTexture);
     _scaleOutlineLines();
+}
+
+void PhotoElement::setPhotoWhenLoaded(const std::string& puid, float pScale) {
+    if (auto picture = PhotoManager::LoadPhotoInBackground(puid)) {
+        setPhoto(picture, puid, false, pScale);
+        return;
+    }
+    setPhoto(PhotoManager::StandIn(puid), puid, false, pScale);
+    _pictureComing = true;
+}
+
+// The long side is LONG_SIDE, the other follows the picture's aspect; logged when asked.
+void PhotoElement::_fitToPicture(bool logSize) {
+    const float w = static_cast<float>(_originalTexture->width());
+    const float h = static_cast<float>(_originalTexture->height());
+    float x = LONG_SIDE, y = LONG_SIDE;
+    if (w > h) {
+        if (logSize) engine::Log::info("Landscape");
+        y = LONG_SIDE * h / w;
+        if (logSize) engine::Log::info(QZ::HelperFunctions::floatToString(y));
+    } else {
+        x = h > 0 ? LONG_SIDE * w / h : LONG_SIDE;
+        if (logSize) engine::Log::info(QZ::HelperFunctions::floatToString(x));
+    }
+    _baseScale = glm::vec3(x, y, 1.0f);
+}
+
+// The picture replaces the stand-in as it is: size factor, outline and tweens carry on.
+void PhotoElement::_takePicture(std::shared_ptr<engine::Texture> picture) {
+    _pictureComing = false;
+    _originalTexture = std::move(picture);
+    if (_altTexture) _altTexture->destroy();
+    _altTexture.reset();
+    _altTexturePending = true;
+    _fitToPicture(false);
+    transform().localScale(_baseScale * _scaleFactor);
+    _scaleOutlineLines();
+    _applyTexture(_showingMarkedCopy && altTexture() ? altTexture() : _originalTexture);
 }
 
 const std::shared_ptr<engine::Texture>& PhotoElement::altTexture() const {
@@ -180,6 +208,7 @@ void PhotoElement::_scaleOutlineLines() {
 }
 
 void PhotoElement::setOutline(bool enable) {
+    _showingMarkedCopy = enable;
     if (enable) {
         _applyTexture(altTexture() ? altTexture() : _originalTexture);
         if (_outline) _outline->sceneObject().setActive(false);
@@ -231,6 +260,8 @@ void PhotoElement::dispose() {
 }
 
 void PhotoElement::update() {
+    if (_pictureComing)
+        if (auto picture = PhotoManager::CachedPhoto(uid)) _takePicture(std::move(picture));
     _tween->update(std::min(engine::Time::unscaledDeltaTime(), MAX_STEP));
     transform().localScale(_baseScale * _scaleFactor);
     if (_frontFaceRenderer && _frontFaceRenderer->material())

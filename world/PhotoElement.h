@@ -31,6 +31,12 @@ public:
     // Shows a photo: a plain texture, or a render target (the capture preview), whose live
     // colour texture is shown and whose pixels are read back once for the marked copy.
     void setPhoto(const PhotoSource& tex, const std::string& puid, bool outline, float pScale);
+    // setPhoto for a saved photo that may not be loaded yet: its cached picture at once, or a
+    // stand-in of its shape while the file is decoded in the background, swapped for the picture
+    // on the first frame after it is in. The frame has its size and place from the start.
+    void setPhotoWhenLoaded(const std::string& puid, float pScale);
+    // False while a stand-in shows.
+    bool pictureLoaded() const { return !_pictureComing; }
     // true: both faces show the copy with white corner marks (the photo being re-oriented) and
     // the outline is hidden; false: both faces show the photo again.
     void setOutline(bool enable);
@@ -70,6 +76,8 @@ private:
     void _scaleOutlineLines();
     void _applyTexture(const std::shared_ptr<engine::Texture>& texture);
     void _placeOutline(bool visible, float z);
+    void _fitToPicture(bool logSize);
+    void _takePicture(std::shared_ptr<engine::Texture> picture);
 
     engine::MeshRenderer* _frontFaceRenderer = nullptr;
     engine::MeshRenderer* _backFaceRenderer = nullptr;
@@ -83,4 +91,6 @@ private:
     float _alpha = 1.0f;
     glm::vec3 _baseScale{1.0f};
     bool _partsFound = false;
+    bool _pictureComing = false;
+    bool _showingMarkedCopy = false;
 };

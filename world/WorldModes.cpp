@@ -48,7 +48,7 @@ PhotoElement* World::_makePhotoElement(const std::string& uid, float scale) {
         if (object) engine::SceneObject::destroy(object);
         return nullptr;
     }
-    element->setPhoto(PhotoManager::LoadPhoto(uid), uid, false, scale);
+    element->setPhotoWhenLoaded(uid, scale);
     return element;
 }
 
@@ -89,11 +89,8 @@ void World::_onChangeMode(HUD_STATE state) {
 
 void World::_showAllPhotos() {
     _showEveryPhoto();
-    const PhotoList nearby = PlayerData::GetNearbyPhotos();
-    std::vector<std::string> uids;
-    for (const auto& record : nearby) uids.push_back(record->uid);
-    PhotoManager::LoadPhotos(uids);
-    for (const auto& record : nearby) {
+    // The frames hang at once; their pictures come in over the next frames as they are decoded.
+    for (const auto& record : PlayerData::GetNearbyPhotos()) {
         const std::string uid = record->uid;
         if (photoElement(uid)) continue;
         auto* element = _makePhotoElement(uid, record->scale);

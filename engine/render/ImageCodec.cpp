@@ -61,6 +61,22 @@ ImageFormat detectImageFormat(const std::vector<uint8_t>& bytes) {
     return ImageFormat::Unknown;
 }
 
+bool pngHeaderSize(const std::vector<uint8_t>& head, int& width, int& height) {
+    // Signature, then the IHDR chunk: length (4), "IHDR", width and height big-endian.
+    if (head.size() < 24 || detectImageFormat(head) != ImageFormat::Png || std::memcmp(&head[12], "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&head](size_t at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
+               uint32_t(head[at + 3]);
+    };
+    const uint32_t w = bigEndian(16), h = bigEndian(20);
+    // The format caps both at 2^31 - 1.
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 std::shared_ptr<Texture> decodeImage(const std::vector<uint8_t>& bytes, const DecodeOptions& options) {
     std::string why;
     auto texture = decode(bytes, options, why);

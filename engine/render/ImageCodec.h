@@ -29,6 +29,10 @@ enum class ImageFormat { Unknown, Png, Jpeg };
 // The format named by the first bytes; Unknown when neither signature matches.
 ImageFormat detectImageFormat(const std::vector<uint8_t>& bytes);
 
+// The width and height a PNG's header gives, from the file's first 24 bytes (fewer bytes, another
+// format or a zero size: false). Cheap: nothing is decompressed.
+bool pngHeaderSize(const std::vector<uint8_t>& head, int& width, int& height);
+
 std::shared_ptr<Texture> decodeImage(const std::vector<uint8_t>& bytes, const DecodeOptions& options = {});
 std::shared_ptr<Texture> loadImageFile(const std::string& path, const DecodeOptions& options = {});
 

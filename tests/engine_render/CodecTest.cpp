@@ -147,6 +147,24 @@ TEST(Decode, MaximumSizeLeavesSmallerImagesAlone) {
     EXPECT_EQ(t->width(), 40);
 }
 
+TEST(Decode, APngHeaderGivesTheSizeAndAnythingElseGivesNone) {
+    const auto png = encodePng(*noise(300, 7, true));
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngHeaderSize({png.begin(), png.begin() + 24}, w, h));
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 7);
+    auto zeroWidth = png;
+    std::fill(zeroWidth.begin() + 16, zeroWidth.begin() + 20, 0);
+    auto notIhdr = png;
+    notIhdr[12] = 'X';
+    for (const auto& bad :
+         {std::vector<uint8_t>(png.begin(), png.begin() + 23), zeroWidth, notIhdr, encodeJpeg(*noise(8, 8, true))}) {
+        w = h = -1;
+        EXPECT_FALSE(pngHeaderSize(bad, w, h));
+        EXPECT_EQ(w, -1) << "left as it was";
+    }
+}
+
 // A JPEG with an EXIF APP1 segment carrying only the orientation tag.
 std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int orientation, bool littleEndian) {
     std::vector<uint8_t> tiff =

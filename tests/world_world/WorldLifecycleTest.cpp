@@ -1,4 +1,9 @@
 // Loading, the intro, selecting and opening photos, and the camera mode.
+#include <chrono>
+#include <thread>
+
+#include "engine/render/ImageCodec.h"
+#include "engine/render/MeshRenderer.h"
 #include "world_world/WorldFixture.h"
 
 namespace {
@@ -55,6 +60,45 @@ TEST_F(WorldTest, StartingRestoresNearbyPhotosAtTheirStoredPosesAndIgnoresTapsFo
     step(30);
     tapCentre();
     EXPECT_EQ(world->selectedPhotoElement(), element);
+}
+
+// Restoring does not wait for the pictures: the frames hang at their size at once, each picture
+// comes in on a later frame, into the marked copy when the photo is being re-oriented by then.
+TEST_F(WorldTest, RestoredFramesHangAtOnceAndTheirPicturesComeInOnLaterFrames) {
+    engine::Texture landscape(60, 40), portrait(30, 60);
+    landscape.fill({200, 10, 10, 255});
+    portrait.fill({10, 200, 10, 255});
+    ASSERT_TRUE(engine::saveImageFile(landscape, engine::DataFolders::join(data.path(), A + ".png")));
+    ASSERT_TRUE(engine::saveImageFile(portrait, engine::DataFolders::join(data.path(), B + ".png")));
+    addRecord(A, {0, 0, 2});
+    addRecord(B, {1, 0, 2});
+    world = std::make_unique<World>();
+    ar->setState(services::ArSessionState::Tracking);
+    step(5);
+    world->startGame();
+    ASSERT_EQ(world->photoElementCount(), 2u);
+    PhotoElement* wide = world->photoElement(A);
+    PhotoElement* tall = world->photoElement(B);
+    if (!wide->pictureLoaded()) {
+        EXPECT_NEAR(wide->baseScale().y / wide->baseScale().x, 40.0f / 60.0f, 0.02f) << "the stand-in has its shape";
+        EXPECT_LE(wide->tex()->width(), 32);
+    }
+    tall->setOutline(true);
+
+    for (int frames = 0; !(wide->pictureLoaded() && tall->pictureLoaded()) && frames < 600; ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        step();
+    }
+    ASSERT_TRUE(wide->pictureLoaded() && tall->pictureLoaded());
+    EXPECT_EQ(wide->tex()->width(), 60);
+    EXPECT_FLOAT_EQ(wide->baseScale().y / wide->baseScale().x, 40.0f / 60.0f);
+    EXPECT_FLOAT_EQ(tall->baseScale().x / tall->baseScale().y, 30.0f / 60.0f);
+    auto shown = [](PhotoElement* e) {
+        return e->sceneObject().findPath("FrontFace")->getComponent<engine::MeshRenderer>()->material()->mainTexture();
+    };
+    EXPECT_EQ(shown(wide), wide->tex());
+    EXPECT_EQ(shown(tall), tall->altTexture()) << "the photo being re-oriented shows its marked copy";
+    EXPECT_EQ(tall->altTexture()->width(), 30);
 }
 
 TEST_F(WorldTest, FirstTapSelectsAndHidesTheOthersSecondOpensEmptySpaceDeselects) {

@@ -386,8 +386,10 @@ def make_ui():
                                           '<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1">'
                                           '<stop offset="0" stop-color="%s" stop-opacity="0"/>'
                                           '<stop offset="1" stop-color="%s" stop-opacity="0.7"/></linearGradient>' % (gid, INK, INK)))
+    # The preview's info bar is opaque: it lies over the camera HUD, whose tab bar would show
+    # through a translucent one.
     for name, w, h in (("bottom_bar", 1080, 310), ("bottom_bar_landscape", 1920, 177)):
-        body = ('<path d="M0 40 Q0 0 40 0 H%d Q%d 0 %d 40 V%d H0 Z" fill="%s" fill-opacity="0.88"/>'
+        body = ('<path d="M0 40 Q0 0 40 0 H%d Q%d 0 %d 40 V%d H0 Z" fill="%s"/>'
                 % (w - 40, w, w, h, INK))
         body += '<line x1="40" y1="1.5" x2="%d" y2="1.5" stroke="%s" stroke-opacity="0.25" stroke-width="3"/>' % (w - 40, WHITE)
         write("ui", name, document(w, h, body))

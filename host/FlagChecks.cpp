@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/TextNumbers.h"
 #include "services/device/Browser.h"
 #include "services/gallery/GalleryFiles.h"
 #include "services/http/HttpClient.h"
@@ -19,23 +19,6 @@ namespace host::checks {
 namespace {
 
 std::string quoted(const std::string& value) { return "'" + value + "'"; }
-
-std::optional<long long> integer(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<double> decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -50,7 +33,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool sizeWithin(std::string_view text, long long min, long long max, int& width, int& height) {
     const size_t x = text.find_first_of("xX,");
     if (x == std::string_view::npos) return false;
-    auto w = integer(text.substr(0, x)), h = integer(text.substr(x + 1));
+    auto w = engine::wholeNumber(text.substr(0, x)), h = engine::wholeNumber(text.substr(x + 1));
     if (!w || !h || *w < min || *h < min || *w > max || *h > max) return false;
     width = static_cast<int>(*w);
     height = static_cast<int>(*h);
@@ -61,8 +44,8 @@ std::string fixedLocation(const std::string& value, std::string_view args) {
     const auto parts = split(args, ',');
     std::string shape = quoted(value) + " is not fixed:LAT,LON[,ACCURACY]";
     if (parts.size() < 2 || parts.size() > 3) return shape;
-    const auto lat = decimal(parts[0]), lon = decimal(parts[1]);
-    const auto accuracy = parts.size() == 3 ? decimal(parts[2]) : std::optional<double>(0);
+    const auto lat = engine::finiteDecimal(parts[0]), lon = engine::finiteDecimal(parts[1]);
+    const auto accuracy = parts.size() == 3 ? engine::finiteDecimal(parts[2]) : std::optional<double>(0);
     if (!lat || !lon || !accuracy) return shape + " in degrees and metres";
     if (std::fabs(*lat) > 90) return quoted(value) + ": the latitude is beyond the poles (-90 to 90)";
     if (std::fabs(*lon) > 180) return quoted(value) + ": the longitude is outside -180 to 180";
@@ -85,7 +68,7 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
         port = address.substr(colon + 1);
     }
     if (port.empty()) return {};
-    const auto number = integer(port);
+    const auto number = engine::wholeNumber(port);
     if (!number || *number < 1 || *number > 65535)
         return quoted(value) + ": the gpsd port is not a port number (1 to 65535)";
     return {};
@@ -94,7 +77,7 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
 }  // namespace
 
 std::string wholeNumber(const std::string& value, long long min, long long max) {
-    const auto number = integer(value);
+    const auto number = engine::wholeNumber(value);
     const std::string range = max >= std::numeric_limits<int>::max()
                                   ? "from " + std::to_string(min) + " up"
                                   : "from " + std::to_string(min) + " to " + std::to_string(max);

@@ -1,13 +1,13 @@
 // GPX 1.0/1.1 tracks to track points, and reading a recorded track from a file.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/core/TextNumbers.h"
 #include "services/location/linux/RecordedTrack.h"
 
 namespace services {
@@ -20,12 +20,7 @@ constexpr double SPACING_WITHOUT_TIME_S = 1.0;
 std::optional<double> number(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty()) return std::nullopt;
-    if (text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return engine::finiteDecimal(text);
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

@@ -1,11 +1,11 @@
 #include "services/location/linux/LocationBackend.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/TextNumbers.h"
 #include "services/location/linux/FixedLocation.h"
 #include "services/location/linux/GpsdLocation.h"
 #include "services/location/linux/TrackReplayLocation.h"
@@ -14,15 +14,6 @@ namespace services {
 namespace {
 
 constexpr float FIXED_ACCURACY_M = 5.0f;
-
-std::optional<double> number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::shared_ptr<LocationService> fixed(std::string_view args) {
     std::vector<std::string_view> parts;
@@ -37,8 +28,8 @@ std::shared_ptr<LocationService> fixed(std::string_view args) {
             "--location fixed needs LAT,LON[,ACCURACY] in degrees and metres, not '" + std::string(args) + "'"));
     };
     if (parts.size() < 2 || parts.size() > 3) return bad();
-    auto lat = number(parts[0]), lon = number(parts[1]);
-    auto accuracy = parts.size() == 3 ? number(parts[2]) : std::optional<double>(FIXED_ACCURACY_M);
+    auto lat = engine::finiteDecimal(parts[0]), lon = engine::finiteDecimal(parts[1]);
+    auto accuracy = parts.size() == 3 ? engine::finiteDecimal(parts[2]) : std::optional<double>(FIXED_ACCURACY_M);
     if (!lat || !lon || !accuracy || std::fabs(*lat) > 90 || std::fabs(*lon) > 180 || *accuracy < 0) return bad();
     LocationFix fix;
     fix.latitude = *lat;

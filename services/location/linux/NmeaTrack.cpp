@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TextNumbers.h"
 #include "services/location/linux/RecordedTrack.h"
 
 namespace services {
@@ -31,17 +32,9 @@ std::vector<std::string_view> splitFields(std::string_view body) {
     }
 }
 
-std::optional<double> number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 // "ddmm.mmmm" / "dddmm.mmmm" with a hemisphere letter.
 std::optional<double> coordinate(std::string_view text, std::string_view hemisphere, double limit) {
-    auto raw = number(text);
+    auto raw = engine::finiteDecimal(text);
     if (!raw || *raw < 0 || hemisphere.size() != 1) return std::nullopt;
     const double degrees = std::floor(*raw / 100);
     const double minutes = *raw - degrees * 100;
@@ -63,7 +56,8 @@ bool allDigits(std::string_view text) {
 std::optional<double> timeOfDay(std::string_view text) {
     if (text.size() < 6 || !allDigits(text.substr(0, 6))) return std::nullopt;
     if (text.size() > 6 && (text[6] != '.' || (text.size() > 7 && !allDigits(text.substr(7))))) return std::nullopt;
-    auto h = number(text.substr(0, 2)), m = number(text.substr(2, 2)), s = number(text.substr(4));
+    auto h = engine::finiteDecimal(text.substr(0, 2)), m = engine::finiteDecimal(text.substr(2, 2)),
+         s = engine::finiteDecimal(text.substr(4));
     if (!h || !m || !s || *h >= 24 || *m >= 60 || *s >= 61) return std::nullopt;
     return *h * 3600 + *m * 60 + *s;
 }
@@ -101,8 +95,8 @@ public:
             if (!e.time.size()) return;
             if (f[6].empty() || f[6] == "0") e.invalid = true;
             position(e, f[2], f[3], f[4], f[5]);
-            if (auto hdop = number(f[8])) e.hdop = hdop;
-            if (auto alt = number(f[9])) e.altitude = alt;
+            if (auto hdop = engine::finiteDecimal(f[8])) e.hdop = hdop;
+            if (auto alt = engine::finiteDecimal(f[9])) e.altitude = alt;
         } else if (type == "RMC" && f.size() >= 7) {
             Epoch& e = epoch(f[1]);
             if (!e.time.size()) return;
@@ -111,8 +105,8 @@ public:
         } else if (type == "GST" && f.size() >= 8) {
             Epoch& e = epoch(f[1]);
             if (!e.time.size()) return;
-            e.errorLat = number(f[6]);
-            e.errorLon = number(f[7]);
+            e.errorLat = engine::finiteDecimal(f[6]);
+            e.errorLon = engine::finiteDecimal(f[7]);
         }
     }
 

@@ -19,6 +19,9 @@ constexpr float HINT_SECONDS = 6.0f;
 struct Help {
     bool shown = false;
     float hintLeft = HINT_SECONDS;
+    // The press that closed the panel: its drag and release are the panel's too, or the app
+    // would see a finger lift (or move) that never came down.
+    bool closingPress = false;
 };
 
 Help& help() {
@@ -145,6 +148,13 @@ bool helpOverlayTakes(const SDL_Event& e) {
         h.hintLeft = 0;
         return true;
     }
+    if (h.closingPress) {
+        if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK) != 0) return true;
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+            h.closingPress = false;
+            return true;
+        }
+    }
     if (!h.shown) return false;
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -152,13 +162,14 @@ bool helpOverlayTakes(const SDL_Event& e) {
             h.shown = false;
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) h.shown = false;
-            return e.button.button == SDL_BUTTON_LEFT;
-        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) return false;
+            h.shown = false;
+            h.closingPress = true;
+            return true;
         case SDL_MOUSEMOTION:
-            // The press that closed the panel lifts here; a drag under it touches nothing.
-            return (e.type == SDL_MOUSEMOTION ? (e.motion.state & SDL_BUTTON_LMASK) != 0
-                                              : e.button.button == SDL_BUTTON_LEFT);
+            // A press that began before the panel opened drags nothing under it; its release
+            // still reaches the app, whose finger would otherwise stay down.
+            return (e.motion.state & SDL_BUTTON_LMASK) != 0;
         default: return false;
     }
 }

@@ -12,10 +12,10 @@
 namespace host {
 
 struct Condition {
-    enum class Kind { Screen, Active, Inactive, Photos, Shown, PhotoAt, Record, Log, File, Near };
+    enum class Kind { Screen, Active, Inactive, Photos, Shown, Pins, PhotoAt, Record, Log, File, Near };
     Kind kind = Kind::Screen;
     std::string text;       // screen path, object name, log text, file glob
-    int count = 0;          // photos, shown; photoAt's record index
+    int count = 0;          // photos, shown, pins; photoAt's record index
     float within = 0;       // photoAt, near: units
     glm::vec3 position{0};  // near
     // record: the fields to compare, each only when given

@@ -20,6 +20,7 @@
 #include "screens/ScreenBase.h"
 #include "screens/ScreenManager.h"
 #include "services/gallery/GalleryFiles.h"
+#include "world/MapElement.h"
 #include "world/PhotoElement.h"
 
 namespace host::probe {
@@ -164,6 +165,16 @@ std::optional<std::string> failing(const Condition& c, const engine::CaptureLogS
             const size_t n = shownPhotos().size();
             if (n == static_cast<size_t>(c.count)) return std::nullopt;
             return plural(n, "photo is", "photos are") + " shown";
+        }
+        case Kind::Pins: {
+            size_t n = 0;
+            forEachObject([&](engine::SceneObject& object) {
+                if (auto* pin = object.getComponent<MapElement>();
+                    pin && !pin->uid.empty() && object.activeInHierarchy())
+                    ++n;
+            });
+            if (n == static_cast<size_t>(c.count)) return std::nullopt;
+            return plural(n, "pin is", "pins are") + " on the map";
         }
         case Kind::PhotoAt: {
             if (static_cast<size_t>(c.count) >= PlayerData::photos.size())

@@ -82,8 +82,8 @@ void keys(const json& object, const char* what, const std::set<std::string>& nee
 Condition condition(const json& value) {
     if (!value.is_object() || value.size() != 1)
         refuse(
-            "a condition is an object with one of screen, active, inactive, photos, shown, photoAt, record, log, "
-            "file, near; not " +
+            "a condition is an object with one of screen, active, inactive, photos, shown, pins, photoAt, record, "
+            "log, file, near; not " +
             value.dump());
     const std::string key = value.begin().key();
     const json& arg = value.begin().value();
@@ -93,6 +93,7 @@ Condition condition(const json& value) {
     else if (key == "inactive") c.kind = Condition::Kind::Inactive, c.text = text(arg, "inactive");
     else if (key == "photos") c.kind = Condition::Kind::Photos, c.count = whole(arg, "photos", 0, 1 << 30);
     else if (key == "shown") c.kind = Condition::Kind::Shown, c.count = whole(arg, "shown", 0, 1 << 30);
+    else if (key == "pins") c.kind = Condition::Kind::Pins, c.count = whole(arg, "pins", 0, 1 << 30);
     else if (key == "log") c.kind = Condition::Kind::Log, c.text = text(arg, "log");
     else if (key == "file") {
         c.kind = Condition::Kind::File;

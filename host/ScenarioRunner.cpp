@@ -44,6 +44,7 @@ std::string describe(const Condition& c) {
         case Kind::Inactive: return c.text + " inactive";
         case Kind::Photos: return std::to_string(c.count) + " saved photos";
         case Kind::Shown: return std::to_string(c.count) + " photos shown";
+        case Kind::Pins: return std::to_string(c.count) + " pins on the map";
         case Kind::PhotoAt: return "saved photo " + std::to_string(c.count) + " at its stored position";
         case Kind::Record: return "saved photo " + std::to_string(c.count) + " as described";
         case Kind::Log: return "a log line with \"" + c.text + "\"";

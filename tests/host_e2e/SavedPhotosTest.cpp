@@ -111,9 +111,11 @@ TEST_F(SavedPhotos, TheMapShowsPinsAndTheUserAndAPinOpensItsPhoto) {
         {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 30},
         {"wait": 1.5},
         {"expect": {"inactive": "MapElement"}},
+        {"expect": {"pins": 0}},
         {"tap": "@onMapTab"},
         {"wait": 1.5},
         {"expect": {"active": "MapElement"}},
+        {"expect": {"pins": 2}},
         {"expect": {"active": "UserPosition"}},
         {"tap": "MapElement"},
         {"until": {"screen": "Screens/ScreenImagePreview"}, "timeout": 5})");

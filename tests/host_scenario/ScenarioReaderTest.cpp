@@ -96,6 +96,7 @@ TEST(ScenarioReader, ReadsEveryCondition) {
         {R"({"inactive": "TrayEULA"})", Condition::Kind::Inactive},
         {R"({"photos": 2})", Condition::Kind::Photos},
         {R"({"shown": 0})", Condition::Kind::Shown},
+        {R"({"pins": 3})", Condition::Kind::Pins},
         {R"({"photoAt": {"index": 0, "within": 0.01}})", Condition::Kind::PhotoAt},
         {R"({"record": {"index": 1, "starred": true, "date": "2024-05"}})", Condition::Kind::Record},
         {R"({"log": "FLOW INTRO_CLOSE"})", Condition::Kind::Log},

@@ -102,11 +102,12 @@ private:
     std::string _outputFile;
 };
 
+// The run is stopped (exit code -1) when it takes longer than limit.
 inline Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                   const std::string& outputFile) {
+                   const std::string& outputFile, std::chrono::seconds limit = std::chrono::seconds(60)) {
     Process p(args, env, outputFile);
     Outcome o;
-    o.exitCode = p.wait(std::chrono::seconds(60));
+    o.exitCode = p.wait(limit);
     o.output = p.output();
     return o;
 }

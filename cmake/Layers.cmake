@@ -175,6 +175,11 @@ function(ormaline_test_folder dir)
   if(layer STREQUAL "host")
     add_dependencies(${target} ormaline)
   endif()
+  # Folders listed in ORMALINE_SERIAL_TEST_FOLDERS hold tests that need the machine to themselves.
+  set(serial "")
+  if(leaf IN_LIST ORMALINE_SERIAL_TEST_FOLDERS)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "ORMALINE_TEST=1")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "ORMALINE_TEST=1" ${serial})
 endfunction()

@@ -4,9 +4,10 @@
 #   tsan  - the engine, the device services and the photo library (which decodes on worker
 #           threads) with their tests under ThreadSanitizer;
 #   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the
-#           end-to-end roads through the HUD and the preview (Roads/HudRoad.*, HudPreview.*): they
-#           record video and restart the app against wall-clock limits that a Debug build under the
-#           sanitizer on a loaded machine does not keep; the default suite runs them;
+#           end-to-end roads through the HUD, the preview and the demo (Roads/HudRoad.*,
+#           HudPreview.*, Demo.*): they record video and restart the app against wall-clock limits
+#           that a Debug build under the sanitizer on a loaded machine does not keep; the default
+#           suite runs them;
 #   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh).
 # The sanitizer build, the largest, comes last and in CI is removed once its tests ran.
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run

@@ -24,9 +24,6 @@ struct Road {
     const char* file;  // from the source tree's root
     bool needsPreview;
     const char* screen = "540x960";
-    // Wall-clock limit of the run: the demo draws 1080 x 1920 frames in software and records a
-    // video, about 45 s on two cores alone, more beside other tests.
-    int seconds = 60;
 };
 
 void PrintTo(const Road& c, std::ostream* os) { *os << c.name; }
@@ -41,7 +38,7 @@ TEST_P(HudRoad, PlaysThrough) {
     const auto r = host_test::run({"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file,
                                    "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out",
                                    dir.file("out"), "--screen", GetParam().screen, "--free-mb", "4000"},
-                                  NO_DISPLAY, dir.file("output.txt"), std::chrono::seconds(GetParam().seconds));
+                                  NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -51,9 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"OnePhotoFromShutterToRestore", "tests/host_e2e/scenarios/photo_road.json", false},
         Road{"APhotoFartherThan20MetresIsLeftOut", "tests/host_e2e/scenarios/photo_far_after_moving.json", false},
         Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
-        Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
-        // The README's demo, at the size it was written for.
-        Road{"TheDemo", "demo/demo.json", true, "1080x1920", 115}),
+        Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The README's demo (demo/demo.json), played by the built program at the size it was written for:
+// every step passes and every screenshot it promises is written. It draws 1080 x 1920 frames in
+// software and records a video, so it runs alone (about 45 s on two cores; beside other tests
+// that draw, several times that).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/HostRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(Demo, PlaysThroughAndWritesItsScreenshots) {
+    testing_support::TempDir dir;
+    const auto r =
+        host_test::run({"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/demo/demo.json", "--data-dir",
+                        dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen",
+                        "1080x1920", "--free-mb", "4000"},
+                       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir.file("output.txt"), std::chrono::seconds(110));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* shot : {"01-agreement.png", "04-pinned.png", "06-map.png", "08-preview.png", "10-restored.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file("out") + "/" + shot)) << shot;
+}
+
+}  // namespace

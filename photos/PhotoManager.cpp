@@ -1,11 +1,9 @@
 #include "photos/PhotoManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -166,27 +164,9 @@ std::shared_ptr<Texture> PhotoManager::StandIn(const std::string& uid) {
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
-    LoadPhotos({uid});
-    return _photos()[uid];
-}
-
-void PhotoManager::LoadPhotos(const std::vector<std::string>& uids) {
     auto& photos = _photos();
-    std::vector<std::string> missing;
-    for (const auto& uid : uids)
-        if (!photos.count(uid) && std::find(missing.begin(), missing.end(), uid) == missing.end())
-            missing.push_back(uid);
-    std::vector<std::shared_ptr<Texture>> decoded(missing.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < missing.size();) decoded[i] = decodePhotoFile(missing[i]);
-    };
-    const size_t threads = std::min<size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& thread : pool) thread.join();
-    for (size_t i = 0; i < missing.size(); ++i) cacheDecoded(photos, missing[i], std::move(decoded[i]));
+    if (!photos.count(uid)) cacheDecoded(photos, uid, decodePhotoFile(uid));
+    return photos[uid];
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {

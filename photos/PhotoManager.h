@@ -33,10 +33,6 @@ public:
     // The cached texture, else the decoded file (cached), else a 2 x 2 placeholder (cached too, so
     // the same object comes back for the rest of the run). Never null.
     static std::shared_ptr<engine::Texture> LoadPhoto(const std::string& uid);
-    // LoadPhoto for many photos at once: the files not cached yet are decoded side by side, one
-    // thread per core, and cached in order, so restoring a place full of photos does not decode
-    // them one after another. Returns when all are cached.
-    static void LoadPhotos(const std::vector<std::string>& uids);
     // LoadPhoto without waiting, for restoring a place full of photos while the frames go on:
     // the cached texture when there is one; otherwise nullptr, and the file is decoded on a
     // worker thread (queued once however often this is asked) and cached on the main thread

@@ -55,6 +55,7 @@ int runHeadless(int width, int height, int frames) {
         engine::Input::beginFrame(dt);
         if (turnRequestedAtFrame(frame)) turnDevice();
         if (scenario && scenario->beforeFrame(dt) == ScenarioRunner::Verdict::Failed) break;
+        keepScreenToItsLock(dt);
         engine::FrameLoop::tick(dt);
     }
     engine::Application::notify(engine::Application::Notice::Quit);

@@ -57,12 +57,16 @@ struct Window {
             engine::Screen::size(dw, dh);
     }
 
-    void turn() const {
-        if (!turnDevice()) return;
-        // The window turns with the screen: the swapped size, in window coordinates.
+    // The window turns with the screen (the R key, a scenario's orientation step, a lock the app
+    // set or lifted): when the screen's sides are the drawable's swapped, so are the window's.
+    void followScreen() const {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (dw == dh || dw != engine::Screen::height() || dh != engine::Screen::width()) return;
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_SetWindowSize(window, wh, ww);
+        engine::Log::info("Window turned with the screen: " + std::to_string(wh) + " x " + std::to_string(ww));
     }
 };
 
@@ -92,7 +96,7 @@ void handle(const Window& w, WheelPinch& pinch, const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_r) w.turn();
+            if (e.key.keysym.sym == SDLK_r) turnDevice();
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) engine::Input::pressBackKey();
             break;
         case SDL_WINDOWEVENT:
@@ -198,8 +202,10 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
             for (auto& handler : windowEventHandlers()) handler(e);
         }
         pinch.frame(dt);
-        if (turnRequestedAtFrame(frame)) w.turn();
+        if (turnRequestedAtFrame(frame)) turnDevice();
         if (scenario && scenario->beforeFrame(dt) == ScenarioRunner::Verdict::Failed) break;
+        keepScreenToItsLock(dt);
+        w.followScreen();
         engine::FrameLoop::tick(dt);
         gpu->present();
     }

@@ -347,7 +347,9 @@ void ScreenGameplay::_updateScreen() {
     place(_buttonViewMode, landscape ? glm::vec2(-70, 0) : glm::vec2(0, 70), edge);
     place(_buttonMapMode, landscape ? glm::vec2(-70, 300) : glm::vec2(300, 70), edge);
 
-    if (_flagTutorialMessageShown) _fitTutorial();
+    // Also while it fades in: a screen that turns in that half second would otherwise keep the
+    // other orientation's overlay.
+    if (_flagTutorialMessageShown || (_tutorialImage && _tutorialImage->sceneObject().activeSelf())) _fitTutorial();
 }
 
 void ScreenGameplay::_placeTabBacking() {

@@ -55,13 +55,21 @@ void ScreenIntro::_fitAgreement() {
     auto* text =
         _scrollContainer ? _scrollContainer->sceneObject().getComponentInChildren<engine::TextLabel>() : nullptr;
     if (!text) return;
+    if (_agreementFontSize == 0) _agreementFontSize = text->fontSize();
+    text->fontSize(_agreementFontSize);
     // The whole agreement in view where it can be read that way (a short or landscape screen
     // takes a smaller size); below that size it scrolls instead.
     if (engine::UiRect* box = _scrollContainer->parentRect())
         while (text->fontSize() > MIN_AGREEMENT_FONT_SIZE && text->preferredHeight() > box->size().y)
             text->fontSize(text->fontSize() - 1);
-    // The scrolling area is as tall as the text laid out at its width.
+    // The scrolling area is as tall as the text laid out at its width; a text scrolled further
+    // than its new height allows comes back to its end.
     _scrollContainer->setSizeWithCurrentAnchors(engine::RectAxis::Vertical, text->preferredHeight());
+    if (engine::UiRect* box = _scrollContainer->parentRect()) {
+        glm::vec2 position = _scrollContainer->anchoredPosition();
+        position.y = std::clamp(position.y, 0.0f, std::max(0.0f, _scrollContainer->size().y - box->size().y));
+        _scrollContainer->anchoredPosition(position);
+    }
 }
 
 void ScreenIntro::_setState(INTRO_STATE pState) {
@@ -84,7 +92,11 @@ void ScreenIntro::_setState(INTRO_STATE pState) {
     }
 }
 
-void ScreenIntro::_onRotate(glm::vec2) {}
+void ScreenIntro::_onRotate(glm::vec2) {
+    // The text was fitted to the screen as it opened, which may have been sideways until the
+    // portrait lock turned it.
+    if (_scrollContainer) _fitAgreement();
+}
 
 void ScreenIntro::_update(float dt) {
     ScreenBase::_update(dt);

@@ -4,7 +4,8 @@
 // scrolling "Container"), the intro ("TrayIntro") and the declined panel ("TrayDeclined").
 // Acceptance and decline are kept in the saved state: an accepted agreement skips this screen on
 // later runs, a declined one opens it on the declined panel until the user goes back and accepts.
-// The screen stays in portrait.
+// The screen locks itself to portrait; a phone held sideways turns to it a moment after the screen
+// opens, and the agreement is fitted again to the turned screen.
 #include <glm/vec2.hpp>
 
 #include "screens/ScreenBase.h"
@@ -49,6 +50,7 @@ private:
     engine::SceneObject* _trayIntro = nullptr;
     engine::SceneObject* _trayDeclined = nullptr;
     engine::UiRect* _scrollContainer = nullptr;
+    int _agreementFontSize = 0;  // the template's, where each fitting starts
     INTRO_STATE _introState = INTRO_STATE::EULA;
     int _scrollFinger = -1;
 };

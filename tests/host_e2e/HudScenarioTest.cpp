@@ -1,6 +1,7 @@
 // The roads through the camera HUD and the photo preview, played by the built program: the life of
 // one photo from the shutter to its restore after a restart, a photo left behind when the user
-// moves away, the preview's star and delete, and screenshots and recordings landing in the album.
+// moves away, the preview's star and delete, screenshots and recordings landing in the album, and
+// the screen turning as the app locks and unlocks it.
 // They need the HUD's and the preview's screen templates; without them (a tree where those
 // screens are not built yet) they are skipped with the reason.
 #include <gtest/gtest.h>
@@ -48,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"OnePhotoFromShutterToRestore", "tests/host_e2e/scenarios/photo_road.json", false},
         Road{"APhotoFartherThan20MetresIsLeftOut", "tests/host_e2e/scenarios/photo_far_after_moving.json", false},
         Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
-        Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true}),
+        Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
+        Road{"APhoneTurnedWhileRecordingTurnsTheScreenOnceTheRecordingStops",
+             "tests/host_e2e/scenarios/turned_while_recording.json", false},
+        Road{"TheAgreementTurnsToPortraitAndTheHudBackToTheHeldPhone",
+             "tests/host_e2e/scenarios/agreement_held_sideways.json", false, "960x540"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

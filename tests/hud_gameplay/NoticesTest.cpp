@@ -133,6 +133,19 @@ TEST_F(HudTest, TheAddPhotoOverlayComesWithTheFirstSwipeToTheGalleryButtonAndIts
     EXPECT_TRUE(PlayerData::flagSelectTutorial);
 }
 
+TEST_F(HudTest, AnOverlayStillFadingInTakesThePictureOfAScreenTurnedMeanwhile) {
+    tutorialsSeen();
+    PlayerData::flagCameraTutorial = true;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    step(5);
+    ASSERT_FALSE(hud->tutorialMessageShown());
+    EXPECT_EQ(spriteOf("TutorialOverlay"), "cameramode_portrait");
+    rotateTo(1920, 1080);
+    EXPECT_EQ(spriteOf("TutorialOverlay"), "cameramode_landscape");
+    EXPECT_EQ(object("TutorialOverlay")->transform().localPosition(), ScreenGameplay::TUT_POS_LANDSCAPE);
+}
+
 TEST_F(HudTest, TheSelectionOverlayFromTheWorldStaysOverATabWhoseFlagIsCleared) {
     tutorialsSeen();
     PlayerData::flagSelectTutorial = true;

@@ -157,6 +157,30 @@ TEST_F(Intro, TheWholeAgreementFitsItsBoxInEitherOrientation) {
     }
 }
 
+TEST_F(Intro, TurnedToPortraitAfterOpeningSidewaysTheAgreementIsFittedAgainAsIfOpenedSo) {
+    const auto fitted = [] {
+        auto* container = engine::SceneObject::find("Container")->getComponent<engine::UiRect>();
+        return container->sceneObject().getComponentInChildren<engine::TextLabel>()->fontSize();
+    };
+    engine::Screen::size(1080, 1920);
+    saved(false, false);
+    openIntro();
+    const int portrait = fitted();
+    ScreenManager::closeAllScreens();
+    runFrame();
+
+    engine::Screen::size(1920, 1080);
+    openIntro();
+    const int sideways = fitted();
+    ASSERT_LT(sideways, portrait) << "a landscape box takes a smaller size";
+    engine::Screen::size(1080, 1920);
+    ConstantsEvent::dispatchResolutionChange({1080, 1920});
+    runFrame();
+    EXPECT_EQ(fitted(), portrait);
+    auto* container = engine::SceneObject::find("Container")->getComponent<engine::UiRect>();
+    EXPECT_LE(container->size().y, container->parentRect()->size().y);
+}
+
 TEST_F(Intro, AnAgreementTallerThanItsBoxScrollsWithTheFingerBetweenItsEnds) {
     saved(false, false);
     openIntro();

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiRaycaster.h"
 #include "engine/ui/UiRect.h"
 #include "photos/PlayerData.h"
 #include "screens/ScreenBase.h"
@@ -120,8 +121,18 @@ std::optional<glm::vec2> objectOnScreen(const std::string& name, std::string& wh
 }
 
 std::optional<glm::vec2> operationOnScreen(const std::string& operation, std::string& whyNot) {
+    // What a finger at that point lands on first, if it is not that button (or a part of it).
+    auto coveredBy = [&operation](glm::vec2 at) -> engine::SceneObject* {
+        const auto ui = engine::UiRaycaster::raycastAll(at);
+        if (ui.empty()) return nullptr;
+        for (engine::Transform* t = &ui.front()->transform(); t; t = t->parent())
+            if (auto* button = t->sceneObject().getComponent<engine::Button>(); button && button->operation == operation)
+                return nullptr;
+        return ui.front();
+    };
     std::optional<glm::vec2> found;
     bool inactive = false;
+    std::string covering;
     forEachObject([&](engine::SceneObject& object) {
         if (found) return;
         auto* button = object.getComponent<engine::Button>();
@@ -131,11 +142,18 @@ std::optional<glm::vec2> operationOnScreen(const std::string& operation, std::st
             return;
         }
         std::string why;
-        if (auto centre = centreOf(object, why)) found = centre;
+        const auto centre = centreOf(object, why);
+        if (!centre) return;
+        if (engine::SceneObject* other = coveredBy(*centre)) {
+            covering = "\"" + object.name() + "\" is covered by \"" + other->name() + "\"";
+            return;
+        }
+        found = centre;
     });
     if (!found)
-        whyNot = inactive ? "the buttons bound to \"" + operation + "\" are not active"
-                          : "no button is bound to \"" + operation + "\"";
+        whyNot = !covering.empty() ? "the button bound to \"" + operation + "\" cannot be tapped: " + covering
+                 : inactive        ? "the buttons bound to \"" + operation + "\" are not active"
+                                   : "no button is bound to \"" + operation + "\"";
     return found;
 }
 

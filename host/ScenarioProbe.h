@@ -18,7 +18,8 @@ namespace host::probe {
 // a UI widget by its rectangle, a scene object by the camera that draws it. Empty with the
 // reason in whyNot when it is not there or not on the screen.
 std::optional<glm::vec2> objectOnScreen(const std::string& name, std::string& whyNot);
-// The centre of the interactable button bound to the operation.
+// The centre of the interactable button bound to the operation, where a finger would land on it
+// (not on a widget in front of it).
 std::optional<glm::vec2> operationOnScreen(const std::string& operation, std::string& whyNot);
 
 // Empty when the condition holds; otherwise what was found instead.

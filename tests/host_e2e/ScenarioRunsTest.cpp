@@ -115,6 +115,32 @@ TEST_F(ScenarioRun, TappingWhatIsNotThereFailsAndSaysWhy) {
     EXPECT_NE(r.output.find("no button is bound to \"noSuchOperation\""), std::string::npos) << r.output;
 }
 
+TEST_F(ScenarioRun, TappingAButtonBehindAnotherScreenFailsAndSaysWhatIsInFront) {
+    // The preview opens over the HUD; the HUD's compass is still active behind it.
+    const auto file = writeScenario("s.json", R"({"steps": [
+        {"fix": {"lat": 51.5007, "lon": -0.1246, "accuracy": 4}},
+        {"until": {"active": "TrayEULA"}, "timeout": 30},
+        {"tap": "@acceptAgreement"},
+        {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 10},
+        {"wait": 1.5}, {"tap": [270, 600]}, {"wait": 0.5},
+        {"tap": "@onPictureButton"},
+        {"until": {"active": "UploadButtons"}, "timeout": 5},
+        {"tap": "@onUploadButton"},
+        {"until": {"shown": 1}, "timeout": 5},
+        {"wait": 1}, {"tap": "PhotoObject"},
+        {"until": {"active": "ButtonReorient"}, "timeout": 2},
+        {"wait": 0.6}, {"tap": [270, 750]}, {"wait": 0.6},
+        {"tap": "PhotoObject"},
+        {"until": {"screen": "Screens/ScreenImagePreview"}, "timeout": 5},
+        {"tap": "@onReorient"}]})");
+    const auto r = play(file);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("step 20 ({\"tap\":\"@onReorient\"}) failed: the button bound to \"onReorient\" cannot be "
+                            "tapped: \"ButtonReorient\" is covered by \""),
+              std::string::npos)
+        << r.output;
+}
+
 struct Refused {
     const char* name;
     const char* text;

@@ -166,7 +166,11 @@ void World::_onHidePreview(bool pAnimate) {
 void World::_onDeletePhoto(const std::string& uid) {
     for (auto it = _photoList.begin(); it != _photoList.end(); ++it) {
         if (it->first != uid) continue;
-        if (_selectedPhotoElement == it->second) _selectedPhotoElement = nullptr;
+        if (_selectedPhotoElement == it->second) {
+            // With the selection gone, so is the compass that re-aims it; the move button is back.
+            _selectedPhotoElement = nullptr;
+            _resetButtons();
+        }
         it->second->dispose();
         engine::SceneObject::destroy(&it->second->sceneObject());
         _photoList.erase(it);

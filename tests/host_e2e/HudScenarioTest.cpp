@@ -1,7 +1,8 @@
 // The roads through the camera HUD and the photo preview, played by the built program: the life of
 // one photo from the shutter to its restore after a restart, a photo left behind when the user
-// moves away, a photo re-aimed with the compass, the preview's star and delete, screenshots and
-// recordings landing in the album, and the screen turning as the app locks and unlocks it.
+// moves away, a photo re-aimed with the compass, the capture buttons (light, save, discard), the
+// preview's star, save and delete, screenshots and recordings landing in the album, and the
+// screen turning as the app locks and unlocks it.
 // They need the HUD's and the preview's screen templates; without them (a tree where those
 // screens are not built yet) they are skipped with the reason.
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"ScreenshotAndRecordingLandInTheAlbum", "tests/host_e2e/scenarios/screenshot_and_recording.json", false},
         Road{"PreviewStarsBrowsesAndDeletes", "tests/host_e2e/scenarios/preview_actions.json", true},
         Road{"APhotoReAimedWithTheCompassKeepsItsNewPlace", "tests/host_e2e/scenarios/reaim_photo.json", false},
+        Road{"TheCaptureAndPreviewButtonsSaveDiscardLightAndDelete", "tests/host_e2e/scenarios/capture_buttons.json",
+             true},
         Road{"APhoneTurnedWhileRecordingTurnsTheScreenOnceTheRecordingStops",
              "tests/host_e2e/scenarios/turned_while_recording.json", false},
         Road{"TheAgreementTurnsToPortraitAndTheHudBackToTheHeldPhone",

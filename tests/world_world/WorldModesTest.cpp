@@ -2,6 +2,7 @@
 // re-orienting one photo, repositioning all, gallery placement.
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "world_world/WorldFixture.h"
 
 namespace {
@@ -125,6 +126,27 @@ TEST_F(WorldTest, DeletingTheSelectedPhotoBringsTheOthersBack) {
     EXPECT_EQ(world->photoElement(A), nullptr);
     EXPECT_EQ(world->selectedPhotoElement(), nullptr);
     EXPECT_TRUE(world->photoElement(B)->sceneObject().activeSelf());
+}
+
+TEST_F(WorldTest, DeletingTheSelectedPhotoPutsTheCompassAwayAndTheMoveButtonBack) {
+    addRecord(A, {0, 0, 2});
+    world = std::make_unique<World>();
+    ar->setState(services::ArSessionState::Tracking);
+    step(5);
+    // The HUD's two buttons, which the world finds as the game starts.
+    auto* compass = engine::SceneObject::create("ButtonReorient")->addComponent<engine::Image>();
+    auto* move = engine::SceneObject::create("ButtonReorientPosition")->addComponent<engine::Image>();
+    world->startGame();
+    step(65);
+    tapCentre();
+    step(5);
+    ASSERT_EQ(world->selectedPhotoElement(), world->photoElement(A));
+    ASSERT_TRUE(compass->sceneObject().activeSelf());
+    ASSERT_FALSE(move->sceneObject().activeSelf());
+    PlayerData::DeletePhoto(A);
+    step(5);
+    EXPECT_FALSE(compass->sceneObject().activeSelf()) << "no photo to re-aim";
+    EXPECT_TRUE(move->sceneObject().activeSelf());
 }
 
 TEST_F(WorldTest, CancellingAReorientationPutsThePhotoBackCommittingStoresAndSavesAtOnce) {

@@ -203,9 +203,16 @@ void World::_onExternalImageSelected(const std::string& path) {
     _resetAllHighlighting();
     _tween->stopTimer();
     if (!_capturePreviewElement) return;
-    _placeInFrontOfCamera(_capturePreviewElement, IMPORT_DISTANCE);
     engine::Log::info("Path " + path);
-    _externalTex = PhotoManager::LoadGalleryPhoto(path);
+    std::shared_ptr<engine::Texture> picture = PhotoManager::LoadGalleryPhoto(path);
+    if (!picture || picture->isPlaceholder()) {
+        // Offering the grey stand-in for placing would pin it for good; the user picks again.
+        engine::Log::info("Gallery: the picture cannot be opened, nothing to place");
+        ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_pictureunreadable());
+        return;
+    }
+    _placeInFrontOfCamera(_capturePreviewElement, IMPORT_DISTANCE);
+    _externalTex = std::move(picture);
     _capturePreviewElement->setPhoto(_externalTex, "", true, 1.0f);
     ConstantsEvent::dispatchExternalFileLoaded(path);
     _selectedPhotoElement = _capturePreviewElement;

@@ -108,7 +108,7 @@ void Texture::destroy() {
 
 std::shared_ptr<Texture> Texture::placeholder() {
     auto t = std::make_shared<Texture>(2, 2);
-    t->name = "placeholder";
+    t->name = PLACEHOLDER_NAME;
     t->fill({128, 128, 128, 255});
     return t;
 }

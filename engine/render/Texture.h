@@ -74,6 +74,9 @@ public:
 
     // A 2 × 2 grey texture: the neutral answer when an image cannot be had.
     static std::shared_ptr<Texture> placeholder();
+    // Whether this is such an answer, for callers that must not treat it as the image.
+    bool isPlaceholder() const { return name == PLACEHOLDER_NAME; }
+    static constexpr const char* PLACEHOLDER_NAME = "placeholder";
 
 private:
     int _width, _height;

@@ -49,6 +49,24 @@ TEST_F(WorldTest, PreviewsHangInFrontBehindForASelfieAndFurtherForAnImportFacing
     EXPECT_EQ(preview->transform().parent(), &camera);
 }
 
+TEST_F(WorldTest, APictureThatCannotBeOpenedIsNotOfferedForPlacingAndSaysSo) {
+    startWorld();
+    auto* preview = world->capturePreviewElement();
+    gallery->pickAnswers.push_back("/pics/truncated.jpg");  // the gallery answers it with the grey stand-in
+    ConstantsEvent::dispatchOpenExternal();
+    step(2);
+    EXPECT_FALSE(world->flagFirstPlaceExternalPhoto());
+    EXPECT_FALSE(preview->sceneObject().activeSelf());
+    EXPECT_EQ(notices, std::vector<std::string>{"Sprites/notifications/notification_pictureunreadable"});
+    // The next pick that can be read is placed as usual.
+    gallery->images["/pics/chelsea.png"] = picture(300, 200);
+    gallery->pickAnswers.push_back("/pics/chelsea.png");
+    ConstantsEvent::dispatchOpenExternal();
+    step(2);
+    EXPECT_TRUE(world->flagFirstPlaceExternalPhoto());
+    EXPECT_TRUE(preview->sceneObject().activeSelf());
+}
+
 TEST_F(WorldTest, APinchScalesTheImportWithinATenthAndOneAndAHalf) {
     startWorld();
     gallery->images["/p.png"] = picture();

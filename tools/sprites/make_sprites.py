@@ -467,6 +467,9 @@ def make_notifications():
     write(n, "notification_timer3sec", banner("stopwatch", "Timer 3 sec"))
     write(n, "notification_timer10sec", banner("stopwatch", "Timer 10 sec"))
     write(n, "notification_timeroff", banner("stopwatch", "Timer off", icon_disc=WHITE))
+    write(n, "notification_pictureunreadable", banner("warning", "This picture can't be opened",
+                                                      "Pick another one from your gallery",
+                                                      icon_disc=RED, icon_color=WHITE))
     # The mode captions: big words over the camera rather than a banner.
     write(n, "notification_capturecreate", caption("Create mode"))
     write(n, "notification_cameramode", caption("Camera mode"))

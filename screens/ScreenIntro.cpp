@@ -59,13 +59,14 @@ void ScreenIntro::_fitAgreement() {
     text->fontSize(_agreementFontSize);
     // The whole agreement in view where it can be read that way (a short or landscape screen
     // takes a smaller size); below that size it scrolls instead.
-    if (engine::UiRect* box = _scrollContainer->parentRect())
+    engine::UiRect* box = _scrollContainer->parentRect();
+    if (box)
         while (text->fontSize() > MIN_AGREEMENT_FONT_SIZE && text->preferredHeight() > box->size().y)
             text->fontSize(text->fontSize() - 1);
     // The scrolling area is as tall as the text laid out at its width; a text scrolled further
     // than its new height allows comes back to its end.
     _scrollContainer->setSizeWithCurrentAnchors(engine::RectAxis::Vertical, text->preferredHeight());
-    if (engine::UiRect* box = _scrollContainer->parentRect()) {
+    if (box) {
         glm::vec2 position = _scrollContainer->anchoredPosition();
         position.y = std::clamp(position.y, 0.0f, std::max(0.0f, _scrollContainer->size().y - box->size().y));
         _scrollContainer->anchoredPosition(position);

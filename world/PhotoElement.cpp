@@ -117,10 +117,7 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
             engine::Log::info("PhotoElement.setPhoto: no photo");
             return;
         }
-        _originalTexture = texture;
-        if (_altTexture) _altTexture->destroy();
-        _altTexture.reset();
-        _altTexturePending = true;
+        _holdTexture(texture);
     }
     _pictureComing = false;
     _showingMarkedCopy = false;
@@ -160,13 +157,17 @@ void PhotoElement::_fitToPicture(bool logSize) {
     _baseScale = glm::vec3(x, y, 1.0f);
 }
 
-// The picture replaces the stand-in as it is: size factor, outline and tweens carry on.
-void PhotoElement::_takePicture(std::shared_ptr<engine::Texture> picture) {
-    _pictureComing = false;
-    _originalTexture = std::move(picture);
+void PhotoElement::_holdTexture(std::shared_ptr<engine::Texture> texture) {
+    _originalTexture = std::move(texture);
     if (_altTexture) _altTexture->destroy();
     _altTexture.reset();
     _altTexturePending = true;
+}
+
+// The picture replaces the stand-in as it is: size factor, outline and tweens carry on.
+void PhotoElement::_takePicture(std::shared_ptr<engine::Texture> picture) {
+    _pictureComing = false;
+    _holdTexture(std::move(picture));
     _fitToPicture(false);
     transform().localScale(_baseScale * _scaleFactor);
     _scaleOutlineLines();

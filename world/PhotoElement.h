@@ -77,6 +77,8 @@ private:
     void _applyTexture(const std::shared_ptr<engine::Texture>& texture);
     void _placeOutline(bool visible, float z);
     void _fitToPicture(bool logSize);
+    // A new picture to show; its marked copy is made when first asked for.
+    void _holdTexture(std::shared_ptr<engine::Texture> texture);
     void _takePicture(std::shared_ptr<engine::Texture> picture);
 
     engine::MeshRenderer* _frontFaceRenderer = nullptr;

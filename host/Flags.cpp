@@ -13,6 +13,8 @@
 
 #include "engine/core/Settings.h"
 #include "host/FlagChecks.h"
+#include "host/RegularFile.h"
+#include "services/location/linux/TrackSource.h"
 
 namespace host {
 namespace {
@@ -28,6 +30,22 @@ struct Flag {
     const char* fallback = nullptr;  // stored when neither the flag nor its variable is given
     bool repeatable = false;         // repeated uses collect into one comma-separated value
 };
+
+// A track is read whole at the start and a serial receiver as it talks; a FIFO, /dev/zero or a
+// file larger than any track would hold the start or fill the memory, so they are refused here.
+std::string locationSource(const std::string& value) {
+    if (std::string problem = checks::locationSource(value); !problem.empty()) return problem;
+    const size_t colon = value.find(':');
+    const std::string kind = value.substr(0, colon);
+    if ((kind != "nmea" && kind != "gpx") || colon == std::string::npos) return {};
+    const services::TrackSourceCheck source = services::checkTrackSource(kind, value.substr(colon + 1));
+    return source.problem.empty() ? "" : kind + ":FILE " + source.problem;
+}
+
+std::string pickedFile(const std::string& path) {
+    if (std::string problem = checks::readableFile(path); !problem.empty()) return problem;
+    return regularFileProblem(path);
+}
 
 Check number(long long min, long long max) {
     return [min, max](const std::string& v) { return checks::wholeNumber(v, min, max); };
@@ -56,9 +74,10 @@ const std::vector<Flag>& flags() {
          "Turn the device between portrait and landscape at frame N, as the R key does; may be repeated.",
          number(1, MAX_INT), nullptr, true},
         {"location", "SOURCE",
-         "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed), fixed:LAT,LON[,ACCURACY], "
+         "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed, at most 64 MB), nmea:DEVICE "
+         "(a serial receiver such as /dev/ttyUSB0), fixed:LAT,LON[,ACCURACY], "
          "scripted (moved by a scenario's fix steps; the default with --scenario), off.",
-         checks::locationSource},
+         locationSource},
         {"tiles", "SOURCE",
          "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder), none "
          "(the default).",
@@ -92,7 +111,7 @@ const std::vector<Flag>& flags() {
          checks::notEmpty},
         {"pick", "FILE",
          "Answer gallery picks with FILE without asking (headless runs ask nobody: without it a pick is cancelled).",
-         checks::readableFile},
+         pickedFile},
         {"random-seed", "N",
          "Seed the app's shared random stream with N, so a run repeats exactly (pins land where they did).",
          number(std::numeric_limits<int>::min(), MAX_INT)},

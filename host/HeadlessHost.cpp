@@ -14,6 +14,7 @@
 #include "host/DeviceTurn.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
+#include "host/RunStart.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
@@ -29,6 +30,7 @@ int runHeadless(int width, int height, int frames) {
         std::fprintf(stderr, "ormaline: %s\n", tooLarge.c_str());
         return 2;
     }
+    if (!acceptRun()) return 2;
     bindLinuxServices(false);
     initialDeviceOrientation();
     // Off-line mixing: sound advances with the frames, the same on every machine.

@@ -14,6 +14,8 @@
 
 #include "engine/core/Settings.h"
 #include "host/Flags.h"
+#include "host/QuitSignals.h"
+#include "host/RegularFile.h"
 #include "host/ScenarioRunner.h"
 
 namespace host {
@@ -71,19 +73,13 @@ bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason
         if (step.kind != Step::Kind::Pick || step.text.empty()) continue;
         std::filesystem::path path = step.text;
         if (path.is_relative()) path = std::filesystem::path(folder) / path;
-        std::ifstream picture(path);
-        if (!picture) {
-            reason = "--scenario " + file + ": step " + std::to_string(i + 1) + ": pick names " + path.string() +
-                     ", which cannot be read";
+        // Looked at without opening it for a read that could wait: a FIFO would hold the start.
+        if (std::string problem = regularFileProblem(path.string()); !problem.empty()) {
+            reason = "--scenario " + file + ": step " + std::to_string(i + 1) + ": pick " + problem;
             return false;
         }
     }
-    const std::string out = engine::Settings::get("out", ".");
-    std::filesystem::create_directories(out, ec);
-    if (!std::filesystem::is_directory(out, ec)) {
-        reason = "--out " + out + " cannot be made";
-        return false;
-    }
+    // The --out folder is made once the host has accepted every flag (acceptRun).
     return true;
 }
 
@@ -100,12 +96,15 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
         }
         std::fflush(stdout);
         std::fflush(stderr);
+        beforeFork();
         const pid_t child = fork();
         if (child < 0) {
+            afterForkInParent(0);
             std::perror("ormaline: fork");
             return 1;
         }
         if (child == 0) {
+            afterForkInChild();
             // A run stopped from outside stops the app it is running too.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() == 1) std::exit(1);
@@ -127,17 +126,23 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
             std::fflush(stderr);
             std::exit(code);
         }
+        afterForkInParent(child);
         close(channel[1]);
         std::string message;
         char buffer[64];
         for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
+            // A quit signal to this process quits the app's life as its own quit would.
+            if (n < 0 && errno == EINTR) {
+                passQuitToChild();
+                continue;
+            }
             if (n < 0) break;
             message.append(buffer, static_cast<size_t>(n));
         }
         close(channel[0]);
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) passQuitToChild();
+        childEnded();
         if (WIFSIGNALED(status)) {
             std::fprintf(stderr, "ormaline: the app died of signal %d during the scenario\n", WTERMSIG(status));
             return 1;
@@ -148,6 +153,10 @@ int runScenarioLives(const Scenario& scenario, const std::function<int()>& life)
             std::printf("ormaline: scenario passed: %zu steps in %d run%s of the app\n", scenario.steps.size(), lives,
                         lives == 1 ? "" : "s");
         if (code != ScenarioRunner::RESTART_EXIT) return code;
+        if (quitSignalled()) {
+            std::fprintf(stderr, "ormaline: the scenario was stopped by a signal before it restarted the app\n");
+            return 1;
+        }
         const size_t next = std::strtoull(message.c_str(), nullptr, 10);
         if (message.empty() || next <= firstStep) {
             std::fprintf(stderr, "ormaline: the app restarted without saying where the scenario goes on\n");

@@ -2,6 +2,7 @@
 // step (counted from 1) and what is wrong with it, so a person can mend the file.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -262,10 +263,42 @@ std::string settingValue(const std::string& name, const json& value) {
     refuse("the setting \"" + name + "\" wants a string, a whole number or true/false, not " + value.dump());
 }
 
+// No step needs more than a few levels; the JSON library parses, copies and writes nested values
+// by recursion, so a file nested tens of thousands deep would end the reader on its own stack.
+constexpr int MAX_NESTING = 64;
+
+// How deep the text's arrays and objects nest, counted outside strings, stopping once past limit.
+// Brackets that do not pair are the parser's to refuse.
+int nestingDepth(std::string_view source, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : source) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 ScenarioRead readScenario(std::string_view source) {
     ScenarioRead out;
+    if (nestingDepth(source, MAX_NESTING) > MAX_NESTING) {
+        out.error = "the scenario nests arrays and objects more than " + std::to_string(MAX_NESTING) + " levels deep";
+        return out;
+    }
     const json doc = json::parse(source.begin(), source.end(), nullptr, false);
     if (doc.is_discarded()) {
         out.error = "the scenario is not valid JSON";

@@ -19,6 +19,7 @@
 #include "host/HelpOverlay.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
+#include "host/RunStart.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
@@ -172,6 +173,7 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
         std::fprintf(stderr, "ormaline: %s\n", tooLarge.c_str());
         return 2;
     }
+    if (!acceptRun()) return 2;
     bindLinuxServices(true);
     engine::Screen::size(width, height);
     w.syncScreenSize();

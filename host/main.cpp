@@ -8,11 +8,12 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
-#include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
 #include "host/FlagChecks.h"
 #include "host/Flags.h"
 #include "host/Hosts.h"
+#include "host/QuitSignals.h"
+#include "host/RunStart.h"
 #include "host/ScenarioLives.h"
 #include "host/Screenshot.h"
 #include "services/Services.h"
@@ -41,13 +42,8 @@ int runApp(int width, int height, bool window) {
     // itself); a window runs until it is closed.
     const int frames = engine::Settings::getInt("frames", window || engine::Settings::has("scenario") ? -1 : 1);
     engine::Log::addSink(std::make_shared<engine::ConsoleLogSink>());
-    if (auto logFile = engine::Settings::find("log-file")) {
-        auto sink = std::make_shared<engine::FileLogSink>(*logFile);
-        if (!sink->isOpen()) return refuse("--log-file " + *logFile + " cannot be opened for writing");
-        engine::Log::addSink(sink);
-    }
+    host::holdLogLines();
     engine::MainThread::adoptCurrentThread();
-    engine::Log::info("Data folder: " + engine::DataFolders::persistent());
 
     int result = 0;
     bool opened = false;
@@ -60,7 +56,8 @@ int runApp(int width, int height, bool window) {
         result = host::runHeadless(width, height, frames);
     }
 
-    engine::PreferenceStore::save();
+    // A run refused at its host's last check has written nothing, and saves nothing either.
+    if (host::runAccepted()) engine::PreferenceStore::save();
     services::Services::shutdown();
     return result;
 }
@@ -74,6 +71,7 @@ int main(int argc, char** argv) {
         else refuse(flags.message);
         return flags.exitCode;
     }
+    host::catchQuitSignals();
     // The scenario's settings count as flags, so they are read before anything looks at them.
     host::Scenario scenario;
     if (engine::Settings::has("scenario")) {

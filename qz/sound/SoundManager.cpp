@@ -39,6 +39,9 @@ struct SoundState {
     float soundVolume = 1.0f;
     std::shared_ptr<SoundClip> vo;
     std::deque<VOProp> voQueue;
+    // Lines were queued (the music lowered) but stopVO dropped them before one started: the next
+    // update ends the voice-over as if the queue had run empty.
+    bool voDropped = false;
 };
 
 // Never destroyed: playing clips hold sources in the scene graph, which is torn down first.
@@ -89,6 +92,11 @@ void restoreMusicAfterVO() {
 
 void updateVoiceOver(float dt) {
     auto& s = state();
+    if (s.voDropped && !s.vo && s.voQueue.empty()) {
+        s.voDropped = false;
+        restoreMusicAfterVO();
+        return;
+    }
     if (!s.vo && !s.voQueue.empty()) {
         VOProp& head = s.voQueue.front();
         head.delay -= dt;
@@ -248,16 +256,16 @@ void SoundManager::playVO(const std::string& pPath, bool pOverride, std::functio
     if (s.voQueue.empty())
         if (auto music = currentMusic()) tweenVolume(music, VO_MUSIC_DIP, VO_MUSIC_FADE);
     s.voQueue.push_back(VOProp{pPath, pGain, std::move(pCallback), pDelay});
+    s.voDropped = false;
 }
 
 void SoundManager::stopVO() {
     auto& s = state();
+    // The stopped line stays the current one, disposed, so the next update sees it gone and
+    // brings the music back up; forgetting it here would leave the music lowered for good.
+    if (!s.vo && !s.voQueue.empty()) s.voDropped = true;
     s.voQueue.clear();
-    if (s.vo) {
-        auto vo = std::move(s.vo);
-        s.vo.reset();
-        vo->dispose();
-    }
+    if (s.vo) s.vo->dispose();
 }
 
 bool SoundManager::isVoPlaying() {

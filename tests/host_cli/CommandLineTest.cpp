@@ -1,6 +1,10 @@
 // The ormaline executable as a user starts it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,6 +132,111 @@ TEST_F(CommandLine, AScreenLargerThanTheGpuCanDrawIsRefusedBeforeTheFirstFrame) 
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("Scene"), std::string::npos) << "no scene was loaded";
+}
+
+// Some flags can only be checked once the host has a GPU (the largest screen it draws), and a
+// scenario's settings count as flags: whatever refuses the command line, the run has written
+// nothing by then, neither the default data folder nor the log file nor the scenario's output.
+TEST_F(CommandLine, ARefusedCommandLineWritesNothing) {
+    dir.write("scenarios/empty.json", R"({"steps": [{"wait": 1}]})");
+    dir.write("scenarios/huge.json", R"({"screen": "99999x99999", "steps": [{"wait": 1}]})");
+    dir.write("scenarios/bad-step.json", R"({"steps": [{"wiat": 1}]})");
+    // Deeper than the JSON library's recursion can go on the stack.
+    dir.write("scenarios/deep.json",
+              "{\"steps\": [{\"tap\": " + std::string(70000, '[') + std::string(70000, ']') + "}]}");
+    const std::string log = dir.file("run.log"), out = dir.file("shots");
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--screen", "99999x99999"}, "--screen 99999x99999 is larger than this GPU can draw"},
+        {{"--screen", "99999x99999", "--log-file", log}, "--screen 99999x99999 is larger than this GPU can draw"},
+        {{"--scenario", dir.file("scenarios/huge.json"), "--out", out}, "is larger than this GPU can draw"},
+        {{"--scenario", dir.file("scenarios/empty.json"), "--out", out, "--scene", "99"},
+         "--scene 99 is not in the build list"},
+        {{"--scenario", dir.file("scenarios/bad-step.json"), "--out", out}, "unknown step"},
+        {{"--scenario", dir.file("scenarios/deep.json"), "--out", out},
+         "deep.json: the scenario nests arrays and objects more than 64 levels deep"},
+        {{"--frames", "0", "--log-file", log}, "--frames wants a whole number from 1 up"},
+    };
+    const std::string home = dir.file("home"), xdg = dir.file("xdg");
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(xdg);
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = host_test::run(args, {{"HOME", home}, {"XDG_DATA_HOME", xdg}}, dir.file("output.txt"));
+        const std::string shown = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << shown << "\n" << r.output;
+        EXPECT_TRUE(std::filesystem::is_empty(xdg)) << shown << ": no data folder";
+        EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/ormaline")) << shown;
+        EXPECT_FALSE(std::filesystem::exists(log)) << shown << ": no log file";
+        EXPECT_FALSE(std::filesystem::exists(out)) << shown << ": no output folder";
+        EXPECT_FALSE(std::filesystem::exists("ormaline-data")) << shown;
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(xdg);
+        std::filesystem::remove_all(log);
+        std::filesystem::remove_all(out);
+    }
+}
+
+// Lines logged before the run may write (the GPU context, a display that would not open) still
+// reach the log file once it opens.
+TEST_F(CommandLine, TheLogFileHoldsTheLinesFromBeforeItOpened) {
+    const std::string log = dir.file("run.log");
+    const Outcome r =
+        run({"--headless", "--frames", "2", "--screen", "90x160", "--log-file", log, "--data-dir", dir.file("data")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t gpu = text.find("GPU context: "), data = text.find("Data folder: " + dir.file("data"));
+    EXPECT_NE(gpu, std::string::npos) << text;
+    EXPECT_NE(data, std::string::npos) << text;
+    EXPECT_LT(gpu, data) << text;
+}
+
+// Paths the host reads from outside at the start are regular files (a serial receiver too, for
+// NMEA): a FIFO or a device would hold the start for good, and /dev/zero or a huge file would fill
+// the memory. Each is refused at once with one line, on the command line and from a scenario.
+TEST_F(CommandLine, LocationAndPickSourcesThatCannotBeReadWholeAreRefusedAtOnce) {
+    const std::string pipe = dir.file("pipe"), folder = dir.file("folder"), huge = dir.file("huge.gpx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    dir.write("huge.gpx", "<gpx>");
+    std::filesystem::resize_file(huge, 1ull << 30);  // sparse: nothing on disk
+    dir.write("pick-pipe.json", R"({"steps": [{"pick": "pipe"}]})");
+    dir.write("location-pipe.json", R"({"location": "gpx:)" + pipe + R"(", "steps": [{"wait": 1}]})");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--location", "gpx:/dev/zero"}, "--location gpx:FILE names /dev/zero, which is not a regular file"},
+        {{"--location", "nmea:/dev/zero"}, "--location nmea:FILE names /dev/zero, a device that is no serial port"},
+        {{"--location", "gpx:" + pipe}, "--location gpx:FILE names " + pipe + ", which is not a regular file"},
+        {{"--location", "nmea:" + pipe}, "--location nmea:FILE names " + pipe + ", which is not a regular file"},
+        {{"--location", "gpx:" + folder}, "--location gpx:FILE names " + folder + ", which is a folder"},
+        {{"--location", "gpx:" + huge}, "--location gpx:FILE names " + huge + ", which is larger than 64 MB"},
+        {{"--location", "nmea:" + huge}, "--location nmea:FILE names " + huge + ", which is larger than 64 MB"},
+        {{"--pick", pipe}, "--pick names " + pipe + ", which is not a regular file"},
+        {{"--pick", "/dev/zero"}, "--pick names /dev/zero, which is not a regular file"},
+        {{"--scenario", dir.file("pick-pipe.json")}, "step 1: pick names " + pipe + ", which is not a regular file"},
+        {{"--scenario", dir.file("location-pipe.json")},
+         "--location gpx:FILE names " + pipe + ", which is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.file("data"), "--out", dir.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        const std::string shown = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find("ormaline: "), std::string::npos) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << shown << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << shown << ": one line\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << shown;
+    }
 }
 
 TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {

@@ -179,3 +179,39 @@ TEST(ScenarioReader, NothingItIsFedEscapesAsAnException) {
 }
 
 }  // namespace
+
+// Nesting far past anything a scenario needs is refused before the JSON library sees it: its
+// parser and writer recurse, and a file 70,000 levels deep used to end the run on a stack overflow.
+TEST(ScenarioReader, RefusesNestingDeeperThanAnyStepNeeds) {
+    const std::string deep(70000, '[');
+    const std::string closed = deep + std::string(70000, ']');
+    std::string objects;
+    for (int i = 0; i < 70000; ++i) objects += "{\"a\":";
+    const std::string cases[] = {
+        "{\"steps\": [{\"tap\": " + closed + "}]}",  // inside a step, written into the refusal
+        "{\"steps\": [{\"tap\": " + deep + "}]}",    // never closed
+        "{\"album\": " + objects + "1" + std::string(70000, '}') + ", \"steps\": []}",  // a setting
+        "{\"steps\": [" + std::string(65, '[') + std::string(65, ']') + "]}",           // just past the limit
+    };
+    for (const std::string& text : cases) {
+        const auto read = readScenario(text);
+        EXPECT_FALSE(read.scenario);
+        EXPECT_EQ(read.stepIndex, -1);
+        EXPECT_NE(read.error.find("more than 64 levels deep"), std::string::npos) << read.error;
+    }
+}
+
+TEST(ScenarioReader, CountsOnlyTheBracketsOutsideStrings) {
+    const std::string brackets(100, '[');
+    const auto read =
+        readScenario(R"({"album": "a\"\\)" + brackets + R"(", "steps": [{"tap": "Ok\")" + brackets + R"("}]})");
+    ASSERT_TRUE(read.scenario) << read.error;
+    EXPECT_EQ(read.scenario->settings.at(0).second, "a\"\\" + brackets);
+}
+
+TEST(ScenarioReader, ReadsNestingUpToTheLimitAsUsual) {
+    // 64 levels: the document, its steps and 62 arrays, which the step reader refuses for itself.
+    const auto read = readScenario("{\"steps\": [" + std::string(62, '[') + std::string(62, ']') + "]}");
+    EXPECT_EQ(read.stepIndex, 1);
+    EXPECT_NE(read.error.find("a step is an object"), std::string::npos) << read.error;
+}

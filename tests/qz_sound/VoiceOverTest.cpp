@@ -97,7 +97,7 @@ TEST_F(VoiceOver, QueuedLinesPlayInOrderWithTheMusicLoweredBetweenThem) {
     EXPECT_FLOAT_EQ(music->volume(), 1.0f);
 }
 
-TEST_F(VoiceOver, OverrideAndStopDropTheQueueWithoutCallbacksOrRestoringTheMusic) {
+TEST_F(VoiceOver, OverrideAndStopDropTheQueueWithoutCallbacks) {
     auto music = SoundManager::playMusic("Music/a");
     int lineDone = 0, replyDone = 0;
     SoundManager::playVO("VO/line", false, [&] { ++lineDone; });
@@ -107,14 +107,36 @@ TEST_F(VoiceOver, OverrideAndStopDropTheQueueWithoutCallbacksOrRestoringTheMusic
     frames(3);
     EXPECT_FALSE(SoundManager::isPlaying("VO/line"));
     EXPECT_TRUE(SoundManager::isPlaying("VO/reply"));
+    EXPECT_TRUE(ends.empty());  // an override goes on into the next line, the music still lowered
     SoundManager::stopVO();
     EXPECT_FALSE(SoundManager::isVoPlaying());
+    EXPECT_TRUE(ends.empty());  // not from inside stopVO: on the next update
     frames(30);
     EXPECT_EQ(lineDone, 0);
     EXPECT_EQ(replyDone, 0);
-    EXPECT_TRUE(ends.empty());
-    EXPECT_FLOAT_EQ(music->volume(), 0.25f);
 }
+
+// However far the voice-over had got when it was stopped, the next update ends it as a line that
+// ran out: the end is announced once and the music comes back up.
+class StoppedVoiceOver : public VoiceOver, public testing::WithParamInterface<int> {};
+
+TEST_P(StoppedVoiceOver, EndsOnTheNextUpdateAndBringsTheMusicBack) {
+    auto music = SoundManager::playMusic("Music/a");
+    SoundManager::playVO("VO/line", false, {}, 1.0f, 0.5f);
+    SoundManager::playVO("VO/reply", false, {});
+    frames(GetParam());
+    const bool started = !starts.empty();
+    SoundManager::stopVO();
+    frames(1);
+    ASSERT_EQ(ends.size(), 1u) << (started ? "stopped while a line played" : "stopped while lines waited");
+    frames(10);
+    EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_EQ(starts.size(), started ? 1u : 0u);
+}
+
+// 10 frames: both lines still wait out the first one's delay; 35: the first line plays.
+INSTANTIATE_TEST_SUITE_P(WaitingOrPlaying, StoppedVoiceOver, testing::Values(10, 35));
 
 TEST_F(VoiceOver, LineThatCannotBeLoadedEndsAtOnce) {
     auto music = SoundManager::playMusic("Music/a");

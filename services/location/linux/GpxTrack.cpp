@@ -2,13 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "engine/core/TextNumbers.h"
 #include "services/location/linux/RecordedTrack.h"
+#include "services/location/linux/TrackSource.h"
 
 namespace services {
 namespace {
@@ -120,18 +119,13 @@ RecordedTrack parseGpxTrack(std::string_view text, std::string& error) {
 }
 
 RecordedTrack readRecordedTrack(const std::string& kind, const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return {};
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    if (!readTrackFile(path, text, error)) return {};
     RecordedTrack track;
     if (kind == "gpx") {
-        track = parseGpxTrack(text.str(), error);
+        track = parseGpxTrack(text, error);
     } else {
-        track = parseNmeaTrack(text.str());
+        track = parseNmeaTrack(text);
         if (track.empty()) error = "no valid position sentences";
     }
     if (track.empty() && !error.empty()) error = path + ": " + error;

@@ -8,7 +8,9 @@
 #include "engine/core/TextNumbers.h"
 #include "services/location/linux/FixedLocation.h"
 #include "services/location/linux/GpsdLocation.h"
+#include "services/location/linux/NmeaDeviceLocation.h"
 #include "services/location/linux/TrackReplayLocation.h"
+#include "services/location/linux/TrackSource.h"
 
 namespace services {
 namespace {
@@ -69,6 +71,12 @@ std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting)
     if (kind == "off" && rest.empty()) return std::make_shared<UnavailableLocation>(UnavailableLocation::switchedOff());
     if (kind == "fixed") return fixed(rest);
     if ((kind == "nmea" || kind == "gpx") && !rest.empty()) {
+        const std::string path(rest);
+        if (kind == "nmea") {
+            const TrackSourceCheck source = checkTrackSource("nmea", path);
+            if (source.problem.empty() && source.kind == TrackSourceKind::SerialDevice)
+                return std::make_shared<NmeaDeviceLocation>(path);
+        }
         std::string problem;
         RecordedTrack track = readRecordedTrack(std::string(kind), std::string(rest), problem);
         return std::make_shared<TrackReplayLocation>(std::move(track), problem);

@@ -1,7 +1,8 @@
 #pragma once
 // The Linux location backend named by the "location" setting:
 //   gpsd[:HOST[:PORT]]        the gpsd daemon (default localhost, port 2947)
-//   nmea:FILE, gpx:FILE       a recorded track replayed on the app's scaled clock
+//   nmea:FILE, gpx:FILE       a recorded track replayed on the app's scaled clock (a regular file)
+//   nmea:DEVICE               a serial NMEA receiver (a terminal device such as /dev/ttyUSB0)
 //   fixed:LAT,LON[,ACCURACY]  one position (degrees; accuracy in metres, default 5)
 //   off                       location switched off by the user
 // A value that names none of these gives a service whose start fails with the reason logged.

@@ -17,9 +17,6 @@ namespace {
 // a few metres is typical for consumer receivers.
 constexpr double RANGE_ERROR_M = 5.0;
 constexpr float UNKNOWN_ACCURACY_M = 10.0f;
-// The standard allows 82 characters a sentence; receivers' own sentences run a little longer.
-// A longer line is no sentence and is not even split into fields.
-constexpr size_t MAX_LINE_CHARS = 256;
 
 std::vector<std::string_view> splitFields(std::string_view body) {
     std::vector<std::string_view> fields;
@@ -184,7 +181,7 @@ RecordedTrack parseNmeaTrack(std::string_view text) {
         size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
-        if (line.size() > MAX_LINE_CHARS) continue;
+        if (line.size() > NMEA_MAX_LINE_CHARS) continue;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
         size_t dollar = line.find('$');
         if (dollar == std::string_view::npos) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // A recorded drive or walk: fixes with their time since the first one. Read from NMEA 0183 logs
 // (what receivers print and gpsd records) or GPX files (what mapping apps export).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ struct TrackPoint {
 
 using RecordedTrack = std::vector<TrackPoint>;
 
+// The standard allows 82 characters a sentence; receivers' own sentences run a little longer. A
+// longer line is no sentence and is not even split into fields.
+constexpr size_t NMEA_MAX_LINE_CHARS = 256;
+
 // Fixes from GGA, RMC and GST sentences of any talker, one per reported time. Sentences with a
 // wrong checksum or a time that is not digits, lines longer than a sentence can be and positions
 // the receiver marked invalid are skipped. A dilution or error estimate that no receiver could
@@ -25,7 +30,7 @@ RecordedTrack parseNmeaTrack(std::string_view text);
 RecordedTrack parseGpxTrack(std::string_view text, std::string& error);
 
 // Reads the file and parses it by kind ("nmea" or "gpx"); empty, with the reason, when the file
-// cannot be read or holds no usable position.
+// cannot be read (it is no regular file, or larger than a track can be) or holds no usable position.
 RecordedTrack readRecordedTrack(const std::string& kind, const std::string& path, std::string& error);
 
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -34,6 +35,14 @@ PhotoData::PhotoData(std::string pUid, float pLatitude, float pLongitude, Serial
       prettyPlace(std::move(pPlace)),
       sessionID(pSession),
       scale(pScale) {}
+
+bool PhotoData::hasPosition() const {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
+    if (std::fabs(latitude) > 90.0f || std::fabs(longitude) > 180.0f) return false;
+    return !(latitude == 0.0f && longitude == 0.0f);
+}
+
+void PhotoData::forgetPosition() { latitude = longitude = UNKNOWN_DEGREES; }
 
 const std::string& PhotoData::sortKey() const { return customDate.empty() ? uid.str() : customDate.str(); }
 

@@ -3,6 +3,7 @@
 // favourite mark, its session and its size. Records are shared (the library's list, the nearby
 // list and their readers hold the same record) and ordered by the date they are filed under.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -18,6 +19,8 @@ public:
     photos::NullableString uid;
     // The date the photo is filed under in the sortable form; empty when the uid's date counts.
     photos::NullableString customDate;
+    // Degrees; both UNKNOWN_DEGREES for a photo pinned before any location fix that never got
+    // one in its run (see hasPosition).
     float latitude = 0;
     float longitude = 0;
     SerializableVector3 position;
@@ -33,6 +36,20 @@ public:
     PhotoData(std::string pUid, float pLatitude, float pLongitude, SerializableVector3 pPosition,
               SerializableQuaternion pRotation, int32_t pSession, std::string pPlace, std::string pCustomDate,
               float pScale);
+
+    // What latitude and longitude hold when nobody knows where the photo was taken. NaN, because
+    // the saved list writes it as "NaN", the XML Schema float text that the platform's own
+    // serialiser reads back as NaN (an out-of-range number such as 999 would read back too, but
+    // as a place that every reader has to know is none).
+    static constexpr float UNKNOWN_DEGREES = std::numeric_limits<float>::quiet_NaN();
+
+    // Whether latitude and longitude say where the photo was taken. False when they are unknown,
+    // when they are no place on Earth (out of range, as in a list someone else wrote), and for
+    // exactly 0, 0: that is what a photo pinned before the first fix was stored at by versions
+    // that had no unknown position, not a place anyone pins a photo.
+    bool hasPosition() const;
+    // Marks the position unknown.
+    void forgetPosition();
 
     // customDate when it holds a date, else uid.
     const std::string& sortKey() const;

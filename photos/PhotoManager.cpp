@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/render/ImageResize.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/DurableFile.h"
+#include "engine/storage/RegularFileRead.h"
 #include "photos/BackgroundDecoder.h"
 #include "photos/SortableDateTime.h"
 #include "services/Services.h"
@@ -103,12 +103,18 @@ bool PhotoManager::SavePhoto(const std::string& uid, const PhotoSource& photo) {
 namespace {
 
 // The photo's file decoded, or nullptr when there is none. A photo without a file is an ordinary
-// case (a placeholder shows); only other failures are worth a line from the reader.
+// case (a placeholder shows); only other failures are worth a line from the reader. Only a
+// regular file of at most PHOTO_FILE_MAX_BYTES is read: the data folder is the user's, and
+// whatever else sits under a photo's name must neither stall the frames nor fill the memory.
 std::shared_ptr<Texture> decodePhotoFile(const std::string& uid, const engine::DecodeOptions& options = {}) {
     const auto path = PhotoManager::photoPath(uid);
+    if (!path) return nullptr;
     std::vector<uint8_t> bytes;
-    std::error_code ec;
-    if (!path || !std::filesystem::exists(*path, ec) || !engine::readFileBytes(*path, bytes)) return nullptr;
+    std::string why;
+    if (!engine::readRegularFile(*path, PhotoManager::PHOTO_FILE_MAX_BYTES, bytes, why)) {
+        if (!why.empty()) Log::error("[PhotoManager] the photo file " + *path + " is not read: " + why);
+        return nullptr;
+    }
     return engine::decodeImage(bytes, options);
 }
 
@@ -149,11 +155,10 @@ size_t PhotoManager::PendingPhotoLoads() { return _backgroundDecoder().waitingCo
 std::shared_ptr<Texture> PhotoManager::StandIn(const std::string& uid) {
     int w = 1, h = 1;
     if (const auto path = photoPath(uid)) {
-        std::vector<uint8_t> head(24);
-        std::ifstream file(*path, std::ios::binary);
-        // An unreadable header leaves the square.
-        if (file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
-            (void)engine::pngHeaderSize(head, w, h);
+        // An unreadable header, or anything but a regular file under the name, leaves the square.
+        std::vector<uint8_t> head;
+        std::string why;
+        if (engine::readRegularFileStart(*path, 24, head, why)) (void)engine::pngHeaderSize(head, w, h);
     }
     int standInW = w, standInH = h;
     engine::fitInside(w, h, 32, standInW, standInH);

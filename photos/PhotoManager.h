@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 
@@ -24,6 +25,11 @@ using PhotoSource = std::variant<std::shared_ptr<engine::Texture>, std::shared_p
 
 class PhotoManager {
 public:
+    // The largest photo file that is read, the same as for a picture from the gallery (see
+    // engine::loadImageFile): room for the decoder's whole pixel budget at eight bytes a pixel
+    // and 64 MiB more. A file over it is refused before it is read and shows as the placeholder.
+    static constexpr size_t PHOTO_FILE_MAX_BYTES = engine::DecodeOptions{}.pixelBudget * 8 + (size_t{64} << 20);
+
     // Encodes the photo and writes its file (all of it or nothing: a crash never leaves a cut
     // file under the uid), then caches the texture under the uid, replacing any entry. False, a
     // log line and nothing changed when the photo cannot be had, encoded or written.

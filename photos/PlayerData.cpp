@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/storage/DurableFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "photos/ARWorldMapManager.h"
+#include "photos/PlaceNameBound.h"
 #include "photos/SortableDateTime.h"
 #include "photos/UnreadablePhotoList.h"
 #include "qz/assets/Manifest.h"
@@ -28,7 +30,34 @@ namespace {
 
 // Flags are stored inverted: 0 means true, 1 false.
 bool readInverted(const char* key, int missing) { return PreferenceStore::getInt(key, missing) == 0; }
-void writeInverted(const char* key, bool value) { PreferenceStore::setInt(key, value ? 0 : 1); }
+
+// Whether the store holds a number under key that getInt gives back.
+bool holdsInt(const char* key) { return PreferenceStore::getInt(key, 0) == PreferenceStore::getInt(key, 1); }
+
+// The flag as the last Load read it, for each key read while its stored value was of another
+// kind (text such as 'yes'): such a value reads as the flag's default, and is written over only
+// once the app changes the flag. Writing the default back would destroy what another program or
+// an older version left, for a value the user never set.
+std::map<std::string, bool>& flagsReadFromOtherKinds() {
+    static std::map<std::string, bool> read;
+    return read;
+}
+
+bool readFlag(const char* key, int missing) {
+    const bool value = readInverted(key, missing);
+    if (PreferenceStore::hasKey(key) && !holdsInt(key)) flagsReadFromOtherKinds()[key] = value;
+    else flagsReadFromOtherKinds().erase(key);
+    return value;
+}
+
+void writeInverted(const char* key, bool value) {
+    auto& kept = flagsReadFromOtherKinds();
+    if (const auto found = kept.find(key); found != kept.end()) {
+        if (found->second == value) return;
+        kept.erase(found);
+    }
+    PreferenceStore::setInt(key, value ? 0 : 1);
+}
 
 ARWorldMapManager* sessionMaps() {
     engine::SceneObject* session = engine::SceneObject::find("AR Session");
@@ -43,16 +72,16 @@ PhotoList::iterator findUid(PhotoList& list, const std::string& uid) {
 
 void PlayerData::Load() {
     QZ::Cloud::set(CLOUD::INT_HIGH_SCORE, PreferenceStore::getInt("INT_HIGH_SCORE", 0));
-    QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, readInverted("BOOL_FIRST_PLAY", 0));
-    flagCaptureTutorial = readInverted("capturetutorial", 0);
-    flagAddPhotoTutorial = readInverted("addphototutorial", 0);
-    flagCameraTutorial = readInverted("cameratutorial", 0);
-    flagMapTutorial = readInverted("maptutorial", 0);
-    flagPreviewTutorial = readInverted("previewtutorial", 0);
-    flagChangeDateTutorial = readInverted("changedatetutorial", 0);
-    flagSelectTutorial = readInverted("selecttutorial", 0);
-    flagAcceptedEULA = readInverted("acceptedeula", 1);
-    flagDeclinedEULA = readInverted("declinedeula", 1);
+    QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, readFlag("BOOL_FIRST_PLAY", 0));
+    flagCaptureTutorial = readFlag("capturetutorial", 0);
+    flagAddPhotoTutorial = readFlag("addphototutorial", 0);
+    flagCameraTutorial = readFlag("cameratutorial", 0);
+    flagMapTutorial = readFlag("maptutorial", 0);
+    flagPreviewTutorial = readFlag("previewtutorial", 0);
+    flagChangeDateTutorial = readFlag("changedatetutorial", 0);
+    flagSelectTutorial = readFlag("selecttutorial", 0);
+    flagAcceptedEULA = readFlag("acceptedeula", 1);
+    flagDeclinedEULA = readFlag("declinedeula", 1);
     const std::string saved = PreferenceStore::getString("photos", "");
     // Wraps rather than overflows on a stored number at the very top of the range.
     _sessionID = static_cast<int32_t>(static_cast<uint32_t>(PreferenceStore::getInt("sessionID", 0)) + 1u);
@@ -76,6 +105,7 @@ void PlayerData::Load() {
     }
     _nearbyInit = false;
     _nearbyPhotos.clear();
+    _awaitingFix.clear();
     // A run killed while it wrote an image or a kept list leaves the temporary file of that write.
     if (const size_t removed = engine::removeUnfinishedWrites(engine::DataFolders::persistent()))
         Log::info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
@@ -107,10 +137,20 @@ PhotoList PlayerData::_checkedList(PhotoList list) {
                    " empty entries; they are left out");
         list.erase(empty, list.end());
     }
-    for (const auto& photo : list)
+    size_t cutPlaces = 0;
+    for (const auto& photo : list) {
         if (!photos::isPhotoUid(photo->uid))
             Log::error("The saved photo " + engine::quoteForLog(photo->uid) +
                        " has no valid uid; no image file is used for it");
+        if (photo->prettyPlace.size() > photos::PLACE_NAME_MAX_BYTES) {
+            photo->prettyPlace.setText(photos::boundPlaceName(photo->prettyPlace));
+            ++cutPlaces;
+        }
+    }
+    if (cutPlaces)
+        Log::error("The saved photo list holds " + std::to_string(cutPlaces) + " place name" +
+                   (cutPlaces == 1 ? "" : "s") + " longer than " + std::to_string(photos::PLACE_NAME_MAX_BYTES) +
+                   " bytes; " + (cutPlaces == 1 ? "it is" : "they are") + " cut to that");
     return list;
 }
 
@@ -163,8 +203,14 @@ std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, floa
     const std::string uid = _newUid();
     const std::string customDate = pHasCustomDate ? uid.substr(0, uid.size() - 1) : std::string();
     const float scale = pHasCustomDate ? pScale : 1.0f;
-    auto record = std::make_shared<PhotoData>(uid, latitude, longitude, pPos, pRot, _currentSession,
-                                              ConstantsApp::CURRENT_PLACE_NAME, customDate, scale);
+    auto record =
+        std::make_shared<PhotoData>(uid, latitude, longitude, pPos, pRot, _currentSession,
+                                    photos::boundPlaceName(ConstantsApp::CURRENT_PLACE_NAME), customDate, scale);
+    // 0, 0 is what the location gives before its first fix: the photo was taken somewhere else,
+    // and a record stored there would be looked for in the ocean for ever. It waits for the
+    // first fix of this run instead (ApplyFirstFix), and says "unknown" if none comes.
+    const bool withoutFix = latitude == 0.0f && longitude == 0.0f;
+    if (withoutFix) record->forgetPosition();
 
     // The image first: a record whose image never reached the disk would be a photo that
     // shows as a grey square for ever.
@@ -174,6 +220,7 @@ std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, floa
     }
     photos.push_back(record);
     _nearbyPhotos.push_back(photos.back());
+    if (withoutFix) _awaitingFix.push_back(uid);
     ConstantsEvent::dispatchCaptureSaved();
     Save();
     if (ARWorldMapManager* maps = sessionMaps()) maps->SaveSessionID(_currentSession);
@@ -198,6 +245,9 @@ void PlayerData::ChangePhotoStar(const std::string& uid) {
     const auto photo = GetPhotoData(uid);
     if (!photo) return;
     photo->starred = !photo->starred;
+    // Saved at once, as a new date is: a star is the user's word on a photo, and waiting for the
+    // next save point loses it to a crash or a kill in between.
+    Save();
     ConstantsEvent::dispatchStarChange(uid);
 }
 
@@ -212,6 +262,23 @@ int32_t PlayerData::ChangePhotoDate(const std::string& uid, std::chrono::local_s
     std::stable_sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) { return *a < *b; });
     Save();
     return static_cast<int32_t>(findUid(photos, uid) - photos.begin());
+}
+
+void PlayerData::ApplyFirstFix(float latitude, float longitude) {
+    if (_awaitingFix.empty() || (latitude == 0.0f && longitude == 0.0f)) return;
+    size_t placed = 0;
+    for (const std::string& uid : _awaitingFix) {
+        const auto photo = GetPhotoData(uid);
+        if (!photo || photo->hasPosition()) continue;  // deleted meanwhile
+        photo->latitude = latitude;
+        photo->longitude = longitude;
+        ++placed;
+    }
+    _awaitingFix.clear();
+    if (!placed) return;
+    Log::info("The first location fix places " + std::to_string(placed) + " photo" + (placed == 1 ? "" : "s") +
+              " pinned before it");
+    Save();
 }
 
 std::shared_ptr<PhotoData> PlayerData::GetPhotoData(const std::string& uid) {

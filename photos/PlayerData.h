@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
@@ -67,7 +68,8 @@ public:
     // nothing changed) when the image could not be saved. When the image was written but the
     // save failed, the record is returned and kept in memory, isSaved() is false right after the
     // call and eventSaveFailed was raised; the record reaches the disk at the next save point
-    // that succeeds.
+    // that succeeds. Without a fix (latitude and longitude 0, as the location reads until its
+    // first fix) the record's position is unknown (PhotoData::hasPosition) until ApplyFirstFix.
     static std::shared_ptr<PhotoData> AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
                                                   const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
                                                   float pScale);
@@ -76,11 +78,15 @@ public:
     // uid. When the save fails, the image file is kept (the record is gone from memory and from
     // the disk at the next save that succeeds; the file is then a stray, logged and kept).
     static void DeletePhoto(const std::string& uid);
-    // Toggles the photo's favourite mark and raises eventStarChange; saved by the next Save.
+    // Toggles the photo's favourite mark, saves, and raises eventStarChange.
     static void ChangePhotoStar(const std::string& uid);
     // Files the photo under date, sorts the list by date, saves, and returns the photo's new
     // index; -1 (and a log line) for an unknown uid.
     static int32_t ChangePhotoDate(const std::string& uid, std::chrono::local_seconds date);
+    // Gives the photos pinned in this run before any location fix (stored with an unknown
+    // position, see AddNewPhoto) the first fix, and saves them; nothing when none waits or the
+    // fix is 0, 0. The location calls it when its first fix comes.
+    static void ApplyFirstFix(float latitude, float longitude);
     // The first record with that uid, or nullptr.
     static std::shared_ptr<PhotoData> GetPhotoData(const std::string& uid);
     // The photos to show here: every photo while there is no fix yet; else, from the first call
@@ -118,6 +124,8 @@ private:
 
     static inline PhotoList _nearbyPhotos;
     static inline bool _nearbyInit = false;
+    // Uids of the photos pinned in this run before the first fix.
+    static inline std::vector<std::string> _awaitingFix;
     static inline int32_t _sessionID = 0;
     static inline int32_t _currentSession = 0;
     static inline bool _saved = true;

@@ -321,8 +321,10 @@ void ScreenImagePreview::_setDetailText() {
     _yearInt = QZ::Calendar::year(_customDate);
 
     const std::string place = _currentPhoto->prettyPlace;
-    const std::string coordinates = "(" + QZ::Culture::floatToString(_currentPhoto->latitude) + ", " +
-                                    QZ::Culture::floatToString(_currentPhoto->longitude) + ")";
+    const std::string coordinates = _currentPhoto->hasPosition()
+                                        ? "(" + QZ::Culture::floatToString(_currentPhoto->latitude) + ", " +
+                                              QZ::Culture::floatToString(_currentPhoto->longitude) + ")"
+                                        : std::string("(place unknown)");
     if (_isLandscape()) {
         if (place.empty()) fitLine(_place, _placeFontSize, coordinates);
         else fitLine(_place, _placeFontSize, place, " " + coordinates);

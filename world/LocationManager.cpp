@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
+#include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
 #include "qz/utils/HelperFunctions.h"
 #include "services/Services.h"
@@ -165,6 +166,7 @@ engine::FrameRoutine LocationManager::CheckForLocation() {
     auto fix = location.lastFix();
     ConstantsApp::CURRENT_LATITUDE = static_cast<float>(fix.latitude);
     ConstantsApp::CURRENT_LONGITUDE = static_cast<float>(fix.longitude);
+    PlayerData::ApplyFirstFix(ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE);
 
     if (_SEARCH_ENDPOINT().empty()) {
         engine::Log::info("No geocoding endpoint is set: place names are not looked up");
@@ -201,6 +203,7 @@ void LocationManager::update() {
             ConstantsApp::CURRENT_LATITUDE = latitude;
             ConstantsApp::CURRENT_LONGITUDE = longitude;
             ConstantsApp::LOCATION_ACCURACY = fix.horizontalAccuracy;
+            PlayerData::ApplyFirstFix(latitude, longitude);
             ConstantsEvent::dispatchLocationUpdate();
         }
     }

@@ -239,8 +239,12 @@ void PhotoElement::hide() {
 void PhotoElement::show() {
     _lookUpParts();
     sceneObject().setActive(true);
+    // A show wins over whatever still runs or waits: queued behind a shrink, it would start only
+    // after the shrink had switched the element off, and an element that is off is not updated,
+    // so it would wait for the next show. The shrink (or fade) is dropped where it stands, its
+    // switching off with it, and the photo grows back from there, fully opaque.
+    _alpha = 1.0f;
     Info info(this, 0.2f, Ease::In);
-    info.overwrite = false;
     _tween->tween(info, {Prop("scaleFactor", scaleFactorMax)});
 }
 

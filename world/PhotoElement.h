@@ -44,7 +44,11 @@ public:
     void setStandardOutline(bool enable);
     // Blinks the outline in front of the photo for 0.1 s.
     void flash();
+    // Shrinks the photo over 0.2 s (queued behind a step still running), then switches it off.
     void hide();
+    // Switches the photo on and grows it to scaleFactorMax over 0.2 s from wherever it stands,
+    // replacing a shrink or fade still running or waiting: the last show is never undone by an
+    // earlier hide.
     void show();
     void fadeOut();
     void dispose();

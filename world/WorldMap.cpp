@@ -47,7 +47,7 @@ void World::_enterMapMode(HUD_STATE previous) {
     float targetLongitude = ConstantsApp::CURRENT_LONGITUDE;
     const std::string chosen = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE);
     if (!chosen.empty()) {
-        if (auto record = PlayerData::GetPhotoData(chosen)) {
+        if (auto record = PlayerData::GetPhotoData(chosen); record && record->hasPosition()) {
             targetLatitude = record->latitude;
             targetLongitude = record->longitude;
         }
@@ -80,7 +80,8 @@ void World::_showAllMapMarkers() {
     for (size_t index = 0; index < PlayerData::photos.size(); ++index) {
         const auto& record = PlayerData::photos[index];
         const std::string uid = record->uid;
-        if (mapElement(uid)) continue;
+        // A photo whose place nobody knows has no spot on the map.
+        if (!record->hasPosition() || mapElement(uid)) continue;
         // A pin shows a small square of the photo: a thumbnail, so map mode with every photo on
         // it never holds every photo at full size.
         auto image = PhotoManager::LoadThumbnail(uid);

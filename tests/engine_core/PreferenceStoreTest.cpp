@@ -4,11 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <cerrno>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -68,9 +71,14 @@ TEST(PreferenceStore, WriterKilledDuringSavesLeavesOneWholeState) {
     testing_support::TempDir dir;
     const std::string file = dir.file("preferences.sqlite");
     constexpr int KEYS = 300;
+    // The writer says when its first generation is on the disk; it is killed only after that,
+    // at a random moment of the saves that follow, however slow the machine is.
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        ::close(said[0]);
         PreferenceStore::filePath(file);
         const std::string padding(2000, 'x');
         for (int generation = 1;; ++generation) {
@@ -78,17 +86,31 @@ TEST(PreferenceStore, WriterKilledDuringSavesLeavesOneWholeState) {
                 PreferenceStore::setInt("key" + std::to_string(k), generation);
                 PreferenceStore::setString("text" + std::to_string(k), padding + std::to_string(generation));
             }
-            PreferenceStore::save();
+            if (PreferenceStore::save() && said[1] >= 0) {
+                (void)!::write(said[1], "1", 1);
+                ::close(said[1]);
+                said[1] = -1;
+            }
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::close(said[1]);
+    // The bound only ends a test whose writer hangs.
+    pollfd ready{said[0], POLLIN, 0};
+    int polled;
+    do polled = ::poll(&ready, 1, 240'000);
+    while (polled < 0 && errno == EINTR);
+    char first = 0;
+    const bool saved = polled > 0 && ::read(said[0], &first, 1) == 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::random_device()() % 400));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    ::close(said[0]);
+    ASSERT_TRUE(saved) << "the writer never said its first save was done";
 
     PreferenceStore::filePath(file);
     const int generation = PreferenceStore::getInt("key0", 0);
-    ASSERT_GE(generation, 1) << "the writer never finished a save in 400 ms";
+    ASSERT_GE(generation, 1) << "the writer said it saved";
     for (int k = 0; k < KEYS; ++k) {
         ASSERT_EQ(PreferenceStore::getInt("key" + std::to_string(k)), generation) << k;
         ASSERT_EQ(PreferenceStore::getString("text" + std::to_string(k)),

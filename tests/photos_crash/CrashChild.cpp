@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -29,8 +30,8 @@ public:
         : _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666)) {
         if (_fd < 0) std::_Exit(3);
     }
-    void note(char kind, const std::string& uid) {
-        const std::string line = std::string(1, kind) + " " + uid + "\n";
+    void note(char kind, const std::string& uid, const std::string& detail = "") {
+        const std::string line = std::string(1, kind) + " " + uid + (detail.empty() ? "" : " " + detail) + "\n";
         if (::write(_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fsync(_fd) != 0)
             std::_Exit(4);
     }
@@ -46,6 +47,7 @@ void runChild(const std::string& dataDir, const std::string& journalPath, unsign
     PlayerData::Load();
     Journal journal(journalPath);
     std::mt19937 random(seed);
+    bool toldParent = false;
     auto pick = [&]() -> std::string {
         if (PlayerData::photos.empty()) return {};
         return PlayerData::photos[random() % PlayerData::photos.size()]->uid.str();
@@ -58,14 +60,25 @@ void runChild(const std::string& dataDir, const std::string& journalPath, unsign
             const auto texture = photos_testing::noiseTexture(48 + static_cast<int>(random() % 64), 64, random());
             const auto record = PlayerData::AddNewPhoto(texture, 51.5f, -0.12f, glm::vec3(1, 2, 3),
                                                         glm::quat(1, 0, 0, 0), imported, 1.5f);
-            if (record && PlayerData::isSaved()) journal.note('P', record->uid.str());
+            if (record && PlayerData::isSaved()) {
+                journal.note('P', record->uid.str());
+                if (!toldParent) {
+                    static constexpr char said[] = "PINNED\n";
+                    toldParent = ::write(STDOUT_FILENO, said, sizeof said - 1) == sizeof said - 1;
+                }
+            }
         } else if (step < 5) {
             const std::string uid = pick();
             const auto date = std::chrono::local_seconds(std::chrono::seconds(1'500'000'000 + random() % 100'000'000));
             PlayerData::ChangePhotoDate(uid, date);
         } else if (step < 7) {
-            PlayerData::ChangePhotoStar(pick());
-            PlayerData::Save();
+            // No save point of its own: the star must reach the disk by itself.
+            const std::string uid = pick();
+            if (uid.empty()) continue;
+            journal.note('T', uid);
+            PlayerData::ChangePhotoStar(uid);
+            const auto photo = PlayerData::GetPhotoData(uid);
+            if (photo && PlayerData::isSaved()) journal.note('S', uid, photo->starred ? "1" : "0");
         } else if (PlayerData::photos.size() > 12) {
             const std::string uid = pick();
             journal.note('D', uid);
@@ -79,21 +92,38 @@ void runChild(const std::string& dataDir, const std::string& journalPath, unsign
 namespace photos_crash {
 namespace {
 
-// The uids whose pin finished and whose deletion never started.
-std::set<std::string> keptPins(const std::string& journalPath) {
-    std::ifstream in(journalPath);
+struct Journalled {
+    // The uids whose pin finished and whose deletion never started.
     std::set<std::string> kept;
+    // The star each kept uid must have: on or off after a finished toggle; absent while a toggle
+    // was under way at a kill (either state may then be stored) or none happened.
+    std::map<std::string, bool> stars;
+};
+
+Journalled readJournal(const std::string& journalPath) {
+    std::ifstream in(journalPath);
+    Journalled journalled;
     std::string line;
     // A line cut by the kill has no newline: getline still returns it, so only lines that end
     // with one count (the last is dropped when the stream hit the end without it).
     while (std::getline(in, line)) {
         if (in.eof()) break;
         if (line.size() < 3 || line[1] != ' ') continue;
-        const std::string uid = line.substr(2);
-        if (line[0] == 'P') kept.insert(uid);
-        if (line[0] == 'D') kept.erase(uid);
+        std::string uid = line.substr(2);
+        if (line[0] == 'S') {
+            const size_t space = uid.rfind(' ');
+            if (space == std::string::npos) continue;
+            journalled.stars[uid.substr(0, space)] = uid.substr(space + 1) == "1";
+            continue;
+        }
+        if (line[0] == 'P') journalled.kept.insert(uid);
+        if (line[0] == 'T') journalled.stars.erase(uid);
+        if (line[0] == 'D') {
+            journalled.kept.erase(uid);
+            journalled.stars.erase(uid);
+        }
     }
-    return kept;
+    return journalled;
 }
 
 std::string integrity(const std::string& database) {
@@ -153,11 +183,19 @@ int checkFolder(const std::string& dataDir, const std::string& journalPath) {
             problem("an unexpected file is left in the data folder: " + name);
         }
     }
-    for (const std::string& uid : keptPins(journalPath))
+    const Journalled journalled = readJournal(journalPath);
+    for (const std::string& uid : journalled.kept)
         if (!listed.count(uid)) {
             std::printf("LOSS %s\n", uid.c_str());
             ++faults;
         }
+    for (const auto& [uid, starred] : journalled.stars) {
+        const auto photo = PlayerData::GetPhotoData(uid);
+        if (journalled.kept.count(uid) && photo && photo->starred != starred) {
+            std::printf("STAR %s\n", uid.c_str());
+            ++faults;
+        }
+    }
     std::printf("RECORDS %zu\n", PlayerData::photos.size());
     std::fflush(stdout);
     return faults ? 1 : 0;

@@ -254,17 +254,57 @@ TEST_F(PlayerDataTest, ReDatingSortsTheListSavesAndGivesTheNewIndex) {
     EXPECT_EQ(PlayerData::photos.back(), added) << "no sort";
 }
 
-TEST_F(PlayerDataTest, StarringTogglesAndAnnouncesButWaitsForTheNextSave) {
-    loadWith({photoRecord("2020-01-01T10:00:001")});
-    const std::string saved = PreferenceStore::getString("photos");
-    PlayerData::ChangePhotoStar("2020-01-01T10:00:001");
-    EXPECT_TRUE(PlayerData::photos[0]->starred);
+TEST_F(PlayerDataTest, StarringTogglesAnnouncesAndReachesTheDiskAtOnce) {
+    inEarlierRun([&] {
+        loadWith({photoRecord("2020-01-01T10:00:001"), photoRecord("2020-01-01T10:00:002")});
+        ASSERT_TRUE(PlayerData::Save());
+    });
+    // A run killed right after the star, with no save point in between.
+    inEarlierRun([&] {
+        PlayerData::Load();
+        PlayerData::ChangePhotoStar("2020-01-01T10:00:001");
+        EXPECT_TRUE(PlayerData::photos[0]->starred);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+    PlayerData::Load();
+    ASSERT_EQ(PlayerData::photos.size(), 2u);
+    EXPECT_TRUE(PlayerData::photos[0]->starred) << "the next run has the star";
+    EXPECT_FALSE(PlayerData::photos[1]->starred);
+
     PlayerData::ChangePhotoStar("2020-01-01T10:00:001");
     EXPECT_FALSE(PlayerData::photos[0]->starred);
+    EXPECT_EQ(PreferenceStore::getString("photos"), PlayerData::serialize(PlayerData::photos)) << "saved";
     PlayerData::ChangePhotoStar("1999-01-01T10:00:001");
-    EXPECT_EQ(events, (std::vector<std::string>{"starChange 2020-01-01T10:00:001", "starChange 2020-01-01T10:00:001"}));
-    EXPECT_EQ(PreferenceStore::getString("photos"), saved);
+    EXPECT_EQ(events, (std::vector<std::string>{"starChange 2020-01-01T10:00:001"}));
     EXPECT_EQ(PlayerData::GetPhotoData("1999-01-01T10:00:001"), nullptr);
+}
+
+TEST_F(PlayerDataTest, AFlagStoredAsAnotherKindIsKeptUntilTheAppChangesIt) {
+    // What another program or an older version may have left under the flags' keys.
+    PreferenceStore::setString("acceptedeula", "yes");
+    PreferenceStore::setFloat("maptutorial", 0.5f);
+    ASSERT_TRUE(PreferenceStore::save());
+    PlayerData::Load();
+    EXPECT_FALSE(PlayerData::flagAcceptedEULA) << "read as no number: the default, false";
+    EXPECT_TRUE(PlayerData::flagMapTutorial) << "read as no int: the default, true";
+
+    ASSERT_TRUE(PlayerData::Save());
+    PlayerData::Load();
+    ASSERT_TRUE(PlayerData::Save());
+    EXPECT_EQ(PreferenceStore::getString("acceptedeula"), "yes") << "two runs' saves leave it as it was";
+    EXPECT_EQ(PreferenceStore::getFloat("maptutorial"), 0.5f);
+    EXPECT_EQ(PreferenceStore::getInt("declinedeula", -1), 1) << "a flag stored as an int is written as ever";
+
+    // Once the user answers, the answer is stored.
+    PlayerData::flagAcceptedEULA = true;
+    ASSERT_TRUE(PlayerData::Save());
+    EXPECT_EQ(PreferenceStore::getInt("acceptedeula", -1), 0);
+    PlayerData::flagMapTutorial = false;
+    ASSERT_TRUE(PlayerData::Save());
+    EXPECT_EQ(PreferenceStore::getInt("maptutorial", -1), 1);
+    PlayerData::Load();
+    EXPECT_TRUE(PlayerData::flagAcceptedEULA);
+    EXPECT_FALSE(PlayerData::flagMapTutorial);
 }
 
 TEST_F(PlayerDataTest, DeletingRemovesTheRecordAndFileAndAnUnknownUidStillDeletesItsFile) {

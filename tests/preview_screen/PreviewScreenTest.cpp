@@ -159,6 +159,27 @@ TEST_F(Preview, ThePlaceLabelShowsTheCoordinatesInBracketsWhereThereIsNoPlaceNam
     }
 }
 
+// A photo pinned where no fix had come, whose run never got one: the preview says so instead of
+// giving numbers for a place that is none.
+TEST_F(Preview, APhotoOfUnknownPlaceSaysSoInEitherOrientation) {
+    const struct {
+        const char* name;
+        bool landscape;
+        const char* label;
+    } cases[] = {{"landscape", true, "PlaceText"}, {"portrait", false, "GPSText"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData::photos.clear();
+        if (c.landscape) landscape();
+        else engine::Screen::size(1080, 1920);
+        addPhoto(kTaken, "", "", PhotoData::UNKNOWN_DEGREES, PhotoData::UNKNOWN_DEGREES);
+        openPreview(kTaken);
+        EXPECT_EQ(text(c.label), "(place unknown)");
+        ScreenManager::closeAllScreens();
+        runFrame();
+    }
+}
+
 TEST_F(Preview, EachOrientationHasItsOwnLayout) {
     addPhoto(kTaken);
     openPreview(kTaken);

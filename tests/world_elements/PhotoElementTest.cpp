@@ -134,6 +134,39 @@ TEST(PhotoElement, FadeOutThenShowIsOpaqueAgainAndFacesFollowTheAlpha) {
     EXPECT_FLOAT_EQ(front->material()->color().a, 1.0f);
 }
 
+// A show asked for while a shrink or fade is still under way (or waits) is the last word: the
+// photo ends shown, opaque and at its full size, whenever in the other step it came.
+TEST(PhotoElement, AShowAskedForWhileAHideOrFadeRunsWins) {
+    const struct {
+        const char* name;
+        void (PhotoElement::*first)();
+        int framesBefore;
+    } cases[] = {
+        {"at the start of a shrink", &PhotoElement::hide, 0},
+        {"in the middle of a shrink", &PhotoElement::hide, 6},
+        {"in the last frame of a shrink", &PhotoElement::hide, 11},
+        {"in the delay of a fade", &PhotoElement::fadeOut, 3},
+        {"in the middle of a fade", &PhotoElement::fadeOut, 24},
+        {"in the last frame of a fade", &PhotoElement::fadeOut, 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* element = makeElement();
+        element->setPhoto(photo(200, 100), "a", false, 1.5f);
+        runFrame();
+        (element->*c.first)();
+        runFrames(c.framesBefore);
+        ASSERT_TRUE(element->sceneObject().activeSelf()) << "the step has not ended yet";
+        element->show();
+        runFrames(60);
+        EXPECT_TRUE(element->sceneObject().activeSelf());
+        EXPECT_FLOAT_EQ(element->scaleFactor(), 1.5f);
+        EXPECT_FLOAT_EQ(element->alpha(), 1.0f);
+        engine::SceneObject::destroy(&element->sceneObject());
+        runFrame();
+    }
+}
+
 TEST(PhotoElement, FlashBlinksTheFrameInFrontUnlessANewPhotoStopsIt) {
     auto* element = makeElement();
     element->setPhoto(photo(200, 100), "a", false, 1);

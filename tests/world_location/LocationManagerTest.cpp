@@ -11,6 +11,10 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/storage/DataFolders.h"
+#include "engine/storage/PreferenceStore.h"
+#include "photos/PlayerData.h"
 #include "services/Services.h"
 #include "services/http/fake/FakeHttpClient.h"
 #include "services/http/linux/CurlHttpClient.h"
@@ -261,4 +265,31 @@ TEST_F(LocationManagerTest, RealLookupOnLoopbackNeverLogsTheToken) {
     EXPECT_NE(server.targets()[0].find(TOKEN), std::string::npos);
     for (const auto& line : log->lines()) EXPECT_EQ(line.text.find("access_token"), std::string::npos) << line.text;
     for (const auto& line : log->lines()) EXPECT_EQ(line.text.find("pk.eyJ"), std::string::npos) << line.text;
+}
+
+// A photo pinned while the location still looks for its first fix is stored where that fix
+// puts the user, not at 0, 0.
+TEST_F(LocationManagerTest, APhotoPinnedBeforeTheFirstFixIsSavedAgainWithIt) {
+    testing_support::TempDir data;
+    engine::DataFolders::persistent(data.path());
+    PlayerData::Load();
+    location->statusAfterStart = LocationStatus::Initializing;
+    http->respondText(ENDPOINT, R"({"features": []})");
+    startManager();
+    ASSERT_EQ(ConstantsApp::CURRENT_LATITUDE, 0.0f) << "no fix yet";
+    auto picture = std::make_shared<engine::Texture>(4, 4);
+    const auto early = PlayerData::AddNewPhoto(picture, ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE,
+                                               glm::vec3(0, 0, 1), glm::quat(1, 0, 0, 0), false, 1.0f);
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->hasPosition());
+
+    location->moveTo(43.5, -77.25, 8);
+    location->setStatus(LocationStatus::Running);
+    for (int frame = 0; frame < 180 && ConstantsApp::CURRENT_LATITUDE == 0.0f; ++frame) runFrame();
+    ASSERT_FLOAT_EQ(ConstantsApp::CURRENT_LATITUDE, 43.5f);
+    EXPECT_TRUE(early->hasPosition());
+    EXPECT_EQ(early->latitude, 43.5f);
+    EXPECT_EQ(early->longitude, -77.25f);
+    EXPECT_NE(engine::PreferenceStore::getString("photos").find("<latitude>43.5</latitude>"), std::string::npos)
+        << "saved with it";
 }

@@ -86,3 +86,24 @@ TEST_F(WorldTest, TappingAPinOpensThatPhoto) {
     tap({5, 5});
     EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 1);
 }
+
+// A photo pinned before any fix, in a run that never got one, has no place: it gets no pin, and
+// choosing it centres the map on the user rather than on nowhere.
+TEST_F(WorldTest, APhotoOfUnknownPlaceGetsNoPinAndChoosingItCentresOnTheUser) {
+    addRecord(A, {0, 0, 2}, {1, 0, 0, 0}, 43.5f, -77.25f);
+    addRecord(B, {0, 0, 3}, {1, 0, 0, 0}, PhotoData::UNKNOWN_DEGREES, PhotoData::UNKNOWN_DEGREES);
+    addRecord(C, {0, 0, 4}, {1, 0, 0, 0}, 43.5005f, -77.2495f);
+    startWorld();
+    ConstantsApp::CURRENT_LATITUDE = 43.5f;
+    ConstantsApp::CURRENT_LONGITUDE = -77.25f;
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, B);
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    step();
+    EXPECT_EQ(world->mapElementCount(), 2u);
+    EXPECT_EQ(world->mapElement(B), nullptr);
+    EXPECT_NE(world->mapElement(A), nullptr);
+    EXPECT_NE(world->mapElement(C), nullptr);
+    auto* map = world->mapObject();
+    EXPECT_NEAR(map->centerLatitudeLongitude().x, 43.5, 1e-5);
+    EXPECT_NEAR(map->centerLatitudeLongitude().y, -77.25, 1e-5);
+}

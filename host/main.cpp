@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
@@ -47,7 +48,8 @@ int runApp(int width, int height, bool window) {
         engine::Log::addSink(sink);
     }
     engine::MainThread::adoptCurrentThread();
-    engine::Log::info("Data folder: " + engine::DataFolders::persistent());
+    engine::Log::info("Data folder: " +
+                      engine::quoteForLog(engine::DataFolders::persistent(), engine::LOG_QUOTE_PATH_BYTES));
 
     int result = 0;
     bool opened = false;

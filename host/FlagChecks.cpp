@@ -1,7 +1,10 @@
 #include "host/FlagChecks.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +77,36 @@ std::string gpsdAddress(const std::string& value, std::string_view address) {
     return {};
 }
 
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// The host of an absolute address: no user information, no port, an IPv6 address without its
+// brackets.
+std::string hostOf(std::string_view url) {
+    const size_t scheme = url.find("://");
+    std::string_view authority = url.substr(scheme == std::string_view::npos ? 0 : scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        return std::string(authority.substr(1, close == std::string_view::npos ? close : close - 1));
+    }
+    return std::string(authority.substr(0, authority.find(':')));
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (lowered(host) == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
 }  // namespace
 
 std::string wholeNumber(const std::string& value, long long min, long long max) {
@@ -128,6 +161,13 @@ std::string webAddress(const std::string& value) {
     if (!services::isWebAddress(value))
         return "wants an http or https address, not " + quoted(services::urlForLog(value));
     return {};
+}
+
+std::string geocodingEndpoint(const std::string& value) {
+    if (std::string problem = webAddress(value); !problem.empty()) return problem;
+    if (lowered(std::string_view(value).substr(0, 8)) == "https://" || isLoopbackHost(hostOf(value))) return {};
+    return "would send the access token unencrypted to " + quoted(services::urlForLog(value)) +
+           ": use https (http only on this machine: 127.0.0.0/8, ::1 or localhost)";
 }
 
 std::string plainName(const std::string& value) {

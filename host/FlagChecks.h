@@ -19,6 +19,9 @@ std::string existingFolder(const std::string& path);
 std::string creatableFile(const std::string& path);
 // An absolute http or https address.
 std::string webAddress(const std::string& value);
+// Where the geocoding token goes: https, or http only to this machine (127.0.0.0/8, ::1,
+// localhost), so the token never crosses a network in the clear.
+std::string geocodingEndpoint(const std::string& value);
 // A folder name: no '/', not "." or "..".
 std::string plainName(const std::string& value);
 

@@ -87,7 +87,9 @@ const std::vector<Flag>& flags() {
          checks::permissionList, nullptr, true},
         {"free-mb", "N", "Report N megabytes free instead of measuring the gallery folder's disk.",
          number(0, std::numeric_limits<long long>::max())},
-        {"geocoding-endpoint", "URL", "Reverse-geocoding places endpoint, ending in a slash.", checks::webAddress},
+        {"geocoding-endpoint", "URL",
+         "Reverse-geocoding places endpoint, ending in a slash: https (http only on this machine, for tests).",
+         checks::geocodingEndpoint},
         {"geocoding-token", "TOKEN",
          "Geocoding access token (a secret, never logged; prefer --geocoding-token-file or ORMALINE_GEOCODING_TOKEN, "
          "which keep it off the process list).",

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 
@@ -50,7 +51,8 @@ bool accept() {
         std::filesystem::create_directories(out, ec);
         if (!std::filesystem::is_directory(out, ec)) return refuse("--out " + out + " cannot be made");
     }
-    engine::Log::info("Data folder: " + engine::DataFolders::persistent());
+    engine::Log::info("Data folder: " +
+                      engine::quoteForLog(engine::DataFolders::persistent(), engine::LOG_QUOTE_PATH_BYTES));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -260,7 +261,7 @@ ScenarioRunner::Verdict ScenarioRunner::beforeFrame(float dt) {
                     _tapPoint = *at;
                     // Where the finger went, and what UI it came down on, for whoever mends a scenario.
                     const auto ui = engine::UiRaycaster::raycastAll(*at);
-                    engine::Log::info("Scenario: tap " + step.source + " at " +
+                    engine::Log::info("Scenario: tap " + engine::quoteForLog(step.source) + " at " +
                                       std::to_string(static_cast<int>(at->x)) + ", " +
                                       std::to_string(static_cast<int>(at->y)) +
                                       (ui.empty() ? std::string() : " (on \"" + ui.front()->name() + "\")"));

@@ -1,6 +1,7 @@
 #include "host/Screenshot.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
@@ -11,7 +12,8 @@ namespace host {
 bool writeScreenshot(const std::string& path) {
     engine::GpuContext* gpu = engine::GpuContext::current();
     if (!gpu || gpu->screenWidth() == 0) {
-        engine::Log::error("Cannot write the screenshot " + path + ": nothing was rendered (no GPU context)");
+        engine::Log::error("Cannot write the screenshot " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                           ": nothing was rendered (no GPU context)");
         return false;
     }
     engine::Texture frame(gpu->screenWidth(), gpu->screenHeight(), engine::TextureFormat::RGB24);
@@ -20,11 +22,11 @@ bool writeScreenshot(const std::string& path) {
     const bool read = engine::Graphics::readPixels(frame, 0, 0, frame.width(), frame.height());
     engine::RenderTarget::active(previous);
     if (!read || !engine::saveImageFile(frame, path)) {
-        engine::Log::error("Cannot write the screenshot " + path);
+        engine::Log::error("Cannot write the screenshot " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
         return false;
     }
-    engine::Log::info("Screenshot written: " + path + " (" + std::to_string(frame.width()) + " x " +
-                      std::to_string(frame.height()) + ")");
+    engine::Log::info("Screenshot written: " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + " (" +
+                      std::to_string(frame.width()) + " x " + std::to_string(frame.height()) + ")");
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
@@ -61,7 +62,8 @@ engine::ScreenOrientation heldOrientation() {
 void saveRecording(const std::string& pPath) {
     std::ifstream in(pPath, std::ios::binary);
     if (!in) {
-        Log::info("The recording " + pPath + " cannot be read; nothing was saved");
+        Log::info("The recording " + engine::quoteForLog(pPath, engine::LOG_QUOTE_PATH_BYTES) +
+                  " cannot be read; nothing was saved");
         return;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

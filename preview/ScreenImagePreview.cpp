@@ -7,6 +7,7 @@
 #include "app/CloudKeys.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
@@ -21,6 +22,7 @@
 #include "photos/PhotoManager.h"
 #include "photos/PlayerData.h"
 #include "photos/SortableDateTime.h"
+#include "preview/LineFit.h"
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
 #include "qz/tween/SceneObjectTween.h"
@@ -73,24 +75,25 @@ void setAlpha(SceneObjectTween* pTween, float pAlpha) {
     if (pTween) pTween->alpha(pAlpha);
 }
 
-// Shows pHead + pTail on one line: set smaller, down to a size that still reads, until it fits;
-// if it still does not, the head is cut short with an ellipsis (the tail, the coordinates, stays).
-void fitLine(engine::TextLabel* pLabel, int pFontSize, std::string pHead, const std::string& pTail = {}) {
+// Shows pHead + pTail on the label's one line (preview/LineFit.h): smaller, down to a size that
+// still reads, and cut short with an ellipsis if it must be (the tail, the coordinates, stays).
+void fitLine(engine::TextLabel* pLabel, int pFontSize, const std::string& pHead, const std::string& pTail = {}) {
     constexpr int SMALLEST = 24;
     if (!pLabel) return;
-    pLabel->fontSize(pFontSize);
-    pLabel->text(pHead + pTail);
     engine::UiRect* rect = rectOf(pLabel);
-    if (!rect) return;
-    const float width = rect->size().x;
-    while (pLabel->fontSize() > SMALLEST && pLabel->preferredWidth() > width) pLabel->fontSize(pLabel->fontSize() - 1);
-    while (!pHead.empty() && pLabel->preferredWidth() > width) {
-        // Drop one whole UTF-8 character, and any spaces it leaves at the end.
-        do pHead.pop_back();
-        while (!pHead.empty() && (static_cast<unsigned char>(pHead.back()) & 0xC0) == 0x80);
-        while (!pHead.empty() && pHead.back() == ' ') pHead.pop_back();
-        pLabel->text(pHead + "\u2026" + pTail);
+    if (!rect) {
+        pLabel->fontSize(pFontSize);
+        pLabel->text(pHead + pTail);
+        return;
     }
+    const preview::FittedLine fitted = preview::fitLine(pHead, pTail, rect->size().x, pFontSize, SMALLEST,
+                                                        [pLabel](const std::string& text, int size) {
+                                                            pLabel->fontSize(size);
+                                                            pLabel->text(text);
+                                                            return pLabel->preferredWidth();
+                                                        });
+    pLabel->fontSize(fitted.fontSize);
+    pLabel->text(fitted.text);
 }
 
 void setAnchorsX(engine::UiRect* pRect, float pMin, float pMax) {
@@ -116,7 +119,8 @@ void ScreenImagePreview::_init() {
     if (!_currentPhoto) {
         // Only the world opens this screen, and only for a saved photo; a stale uid (the photo
         // deleted meanwhile) must not leave the app paused behind an empty screen.
-        engine::Log::info("[ScreenImagePreview](_init) no photo with uid \"" + uid + "\": closing the preview");
+        engine::Log::info("[ScreenImagePreview](_init) no photo with uid " + engine::quoteForLog(uid) +
+                          ": closing the preview");
         _closedAtOnce = true;
         // Not drawn in the frame before it goes.
         sceneObject().setActive(false);
@@ -305,7 +309,8 @@ void ScreenImagePreview::_setDetailText() {
     const std::string& custom = _currentPhoto->customDate;
     const auto customDate = custom.empty() ? std::nullopt : photos::parseSortableDateTime(custom);
     if (!custom.empty() && !customDate)
-        engine::Log::info("[ScreenImagePreview](_setDetailText) photo " + uid + " has an unreadable date: " + custom);
+        engine::Log::info("[ScreenImagePreview](_setDetailText) photo " + engine::quoteForLog(uid) +
+                          " has an unreadable date: " + engine::quoteForLog(custom));
 
     if (custom.empty() || !customDate) {
         _customDate = taken.value_or(std::chrono::local_seconds{});
@@ -368,7 +373,7 @@ void ScreenImagePreview::onSaveButton() {
     // A short blink of the photo, as a camera's shutter gives.
     if (_previewImage) _previewImage->texture(nullptr);
     _tweener->timer(SAVE_BLINK)->onComplete([this] { _setImages(); });
-    _showNotice(Manifest::Sprite::notification_ARimagesaved());
+    // The notice comes with the gallery's answer, at the end of this frame.
 }
 
 engine::FrameRoutine ScreenImagePreview::TakeScreenshotAndSave() {
@@ -380,6 +385,10 @@ engine::FrameRoutine ScreenImagePreview::TakeScreenshotAndSave() {
     const services::GalleryPermission result = services::Services::gallery().saveImageToGallery(
         *photo, engine::Settings::get("album", "Ormaline"), "OrmalinePhoto_{0}.jpg");
     engine::Log::info(std::string("Permission result: ") + services::toString(result));
+    // Anything but a granted save left nothing in the gallery (it is full or read-only, or access
+    // was refused), and the notice says so rather than that it was saved.
+    _showNotice(result == services::GalleryPermission::Granted ? Manifest::Sprite::notification_ARimagesaved()
+                                                               : Manifest::Sprite::notification_ARimagenotsaved());
 }
 
 void ScreenImagePreview::onDeleteButton() {

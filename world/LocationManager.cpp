@@ -8,9 +8,11 @@
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
+#include "photos/PlaceNameBound.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
 #include "qz/utils/HelperFunctions.h"
@@ -70,7 +72,8 @@ std::string LocationManager::_API_KEY() {
     std::string line;
     if (!in || !std::getline(in, line)) {
         // The file's name is not secret; its content is.
-        engine::Log::info("Geocoding token file cannot be read: " + file);
+        engine::Log::info("Geocoding token file cannot be read: " +
+                          engine::quoteForLog(file, engine::LOG_QUOTE_PATH_BYTES));
         return "";
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -178,6 +181,27 @@ engine::FrameRoutine LocationManager::CheckForLocation() {
                       " " + floatText(fix.horizontalAccuracy) + " " + doubleText(fix.timestamp));
 }
 
+bool LocationManager::placeNameFromReply(const services::HttpResponse& pReply, std::string& pName, std::string& pWhy) {
+    if (pReply.isNetworkError) {
+        pWhy = "no complete answer came";
+        return false;
+    }
+    if (pReply.statusCode < 200 || pReply.statusCode > 299) {
+        pWhy = "the server answered HTTP " + std::to_string(pReply.statusCode);
+        return false;
+    }
+    std::string name;
+    if (!placeNameFromAnswer(pReply.text, name, pWhy)) {
+        pWhy += " (HTTP " + std::to_string(pReply.statusCode) + ")";
+        return false;
+    }
+    if (name.size() > photos::PLACE_NAME_MAX_BYTES)
+        engine::Log::info("The place name of " + std::to_string(name.size()) + " bytes is cut to its first " +
+                          std::to_string(photos::PLACE_NAME_MAX_BYTES));
+    pName = photos::boundPlaceName(name);
+    return true;
+}
+
 engine::FrameRoutine LocationManager::GetPlaceName(std::string query) {
     services::HttpResponse response = co_await services::Services::http().get(query);
     query.clear();  // the address carries the token; drop it as soon as the answer is in
@@ -186,12 +210,12 @@ engine::FrameRoutine LocationManager::GetPlaceName(std::string query) {
         co_return;
     }
     std::string name, why;
-    if (!placeNameFromAnswer(response.text, name, why)) {
-        engine::Log::info("Place name lookup failed: " + why + " (HTTP " + std::to_string(response.statusCode) + ")");
+    if (!placeNameFromReply(response, name, why)) {
+        engine::Log::info("Place name lookup failed: " + why);
         co_return;
     }
     ConstantsApp::CURRENT_PLACE_NAME = name;
-    engine::Log::info(name);
+    engine::Log::info(engine::quoteForLog(name));
 }
 
 void LocationManager::update() {

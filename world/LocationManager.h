@@ -8,6 +8,7 @@
 // the token from "geocoding-token" (ORMALINE_GEOCODING_TOKEN) or the first line of the file named
 // by "geocoding-token-file". The token travels only in the request's query; it is never logged,
 // shown or written anywhere.
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -29,6 +30,12 @@ public:
     // The place name a geocoding answer gives, or false (and why) when the answer is not an object
     // with a "features" array of objects with string "id" and "text" members.
     static bool placeNameFromAnswer(const std::string& pAnswer, std::string& pName, std::string& pWhy);
+    // The place name a completed reply gives, bounded (photos::boundPlaceName), or false (and why) when
+    // it gives none: a reply that is no complete answer, a status other than 2xx (an error page,
+    // a redirect that was not followed: its body is the server's, not a place) or an answer
+    // placeNameFromAnswer refuses.
+    static bool placeNameFromReply(const services::HttpResponse& pReply, std::string& pName, std::string& pWhy);
+
 
     engine::FrameRoutine CheckForLocation();
     engine::FrameRoutine GetPlaceName(std::string query);

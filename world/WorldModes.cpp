@@ -8,6 +8,7 @@
 // re-orientation stores them relative to the element manager.
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -44,7 +45,7 @@ PhotoElement* World::_makePhotoElement(const std::string& uid, float scale) {
     auto* object = QZ::AssetManager::getAsset(Manifest::Asset::PhotoObject);
     auto* element = object ? object->getComponent<PhotoElement>() : nullptr;
     if (!element) {
-        engine::Log::info("World: no photo element for " + uid);
+        engine::Log::info("World: no photo element for " + engine::quoteForLog(uid));
         if (object) engine::SceneObject::destroy(object);
         return nullptr;
     }
@@ -203,7 +204,7 @@ void World::_onExternalImageSelected(const std::string& path) {
     _resetAllHighlighting();
     _tween->stopTimer();
     if (!_capturePreviewElement) return;
-    engine::Log::info("Path " + path);
+    engine::Log::info("Path " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
     std::shared_ptr<engine::Texture> picture = PhotoManager::LoadGalleryPhoto(path);
     if (!picture || picture->isPlaceholder()) {
         // Offering the grey stand-in for placing would pin it for good; the user picks again.

@@ -25,6 +25,20 @@ size_t utf8Length(std::string_view text, size_t at) {
     return length;
 }
 
+unsigned codePoint(std::string_view text, size_t at, size_t length) {
+    unsigned point = static_cast<unsigned char>(text[at]) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return point;
+}
+
+// Characters a terminal or an editor acts on rather than shows: C1 controls (0x9B starts an
+// escape sequence on some terminals), the marks and overrides that reorder what follows them,
+// and the separators some viewers start a new line at.
+bool turnsOrBreaksTheLine(unsigned point) {
+    return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
 void appendHex(std::string& out, unsigned char byte) {
     char hex[5];
     std::snprintf(hex, sizeof hex, "\\x%02x", byte);
@@ -52,6 +66,10 @@ std::string quoteForLog(std::string_view text, size_t maxBytes) {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F || length == 0) {
             appendHex(out, c);
+        } else if (length > 1 && turnsOrBreaksTheLine(codePoint(text, at, length))) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", codePoint(text, at, length));
+            out += escaped;
         } else {
             out.append(text.substr(at, length));
         }

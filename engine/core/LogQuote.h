@@ -11,10 +11,14 @@ namespace engine {
 
 // Bytes of outside text a log line shows.
 constexpr size_t LOG_QUOTE_BYTES = 80;
+// A path (a file the user named or picked) is shown whole unless it is absurdly long.
+constexpr size_t LOG_QUOTE_PATH_BYTES = 1024;
 
 // "text" in double quotes, with quotes, backslashes, control characters and bytes that are no
-// UTF-8 escaped (\", \\, \n, \x01). Longer text is cut at a character boundary and followed by
-// "... (N bytes)" with its whole length.
+// UTF-8 escaped (\", \\, \n, \x01), and so are the characters that would turn or break the
+// line where it is read (C1 controls, bidirectional overrides, line separators: \u202e).
+// Longer text is cut at a character boundary and followed by "... (N bytes)" with its whole
+// length.
 std::string quoteForLog(std::string_view text, size_t maxBytes = LOG_QUOTE_BYTES);
 
 }  // namespace engine

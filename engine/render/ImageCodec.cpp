@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/DecodedImage.h"
 #include "engine/render/ImageResize.h"
 #include "engine/storage/DurableFile.h"
@@ -89,19 +90,21 @@ std::shared_ptr<Texture> loadImageFile(const std::string& path, const DecodeOpti
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
-        Log::error("Cannot load image " + path + ": " + ec.message());
+        Log::error("Cannot load image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " +
+                   ec.message());
         return nullptr;
     }
     // A file that big cannot be a picture within the budget: refuse before reading it.
     if (size > options.pixelBudget * 8 + (64u << 20)) {
-        Log::error("Cannot load image " + path + ": the file is " + std::to_string(size) + " bytes, too large");
+        Log::error("Cannot load image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": the file is " +
+                   std::to_string(size) + " bytes, too large");
         return nullptr;
     }
     if (!readFileBytes(path, bytes)) return nullptr;
     std::string why;
     auto texture = decode(bytes, options, why);
     if (!texture) {
-        Log::error("Cannot load image " + path + ": " + why);
+        Log::error("Cannot load image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " + why);
         return nullptr;
     }
     texture->name = std::filesystem::path(path).stem().string();
@@ -111,7 +114,8 @@ std::shared_ptr<Texture> loadImageFile(const std::string& path, const DecodeOpti
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::error("Cannot read " + path + ": " + std::strerror(errno));
+        Log::error("Cannot read " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " +
+                   std::strerror(errno));
         return false;
     }
     try {
@@ -121,11 +125,11 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
         out.resize(size > 0 ? static_cast<size_t>(size) : 0);
         if (!out.empty()) in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
     } catch (const std::exception& e) {
-        Log::error("Cannot read " + path + ": " + e.what());
+        Log::error("Cannot read " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " + e.what());
         return false;
     }
     if (!in) {
-        Log::error("Cannot read " + path + ": read failed");
+        Log::error("Cannot read " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": read failed");
         return false;
     }
     return true;
@@ -134,7 +138,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string error;
     if (writeFileDurably(path, bytes.data(), bytes.size(), &error)) return true;
-    Log::error("Cannot write " + path + ": " + error);
+    Log::error("Cannot write " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " + error);
     return false;
 }
 
@@ -144,7 +148,8 @@ bool saveImageFile(const Texture& texture, const std::string& path, int jpegQual
     if (ext == ".png") bytes = encodePng(texture);
     else if (ext == ".jpg" || ext == ".jpeg") bytes = encodeJpeg(texture, jpegQuality);
     else {
-        Log::error("Cannot save image " + path + ": unknown extension (use .png, .jpg or .jpeg)");
+        Log::error("Cannot save image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                   ": unknown extension (use .png, .jpg or .jpeg)");
         return false;
     }
     return !bytes.empty() && writeFileBytes(path, bytes);

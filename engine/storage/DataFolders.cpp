@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/Settings.h"
 
 namespace engine {
@@ -44,7 +45,9 @@ bool isFile(const std::string& path) {
 void ensureFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) Log::error("Cannot create the data folder " + path + ": " + ec.message());
+    if (ec)
+        Log::error("Cannot create the data folder " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + ": " +
+                   ec.message());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/storage/DataFolders.h"
 
 namespace engine {
@@ -96,8 +97,8 @@ Store& opened() {
     s.opened = true;
     if (s.path.empty()) s.path = DataFolders::join(DataFolders::persistent(), "preferences.sqlite");
     if (sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        Log::error("Preference store cannot be opened at " + s.path + ": " +
-                   (s.db ? sqlite3_errmsg(s.db) : "out of memory") + "; keeping values in memory for this run");
+        Log::error("Preference store cannot be opened at " + engine::quoteForLog(s.path, engine::LOG_QUOTE_PATH_BYTES) +
+                   ": " + (s.db ? sqlite3_errmsg(s.db) : "out of memory") + "; keeping values in memory for this run");
         sqlite3_close(s.db);
         s.db = nullptr;
         return s;
@@ -105,7 +106,8 @@ Store& opened() {
     sqlite3_busy_timeout(s.db, 2000);
     if (!exec(s.db, "PRAGMA journal_mode=WAL") || !exec(s.db, "PRAGMA synchronous=FULL") ||
         !exec(s.db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)")) {
-        Log::error("Preference store at " + s.path + " is unusable; keeping values in memory for this run");
+        Log::error("Preference store at " + engine::quoteForLog(s.path, engine::LOG_QUOTE_PATH_BYTES) +
+                   " is unusable; keeping values in memory for this run");
         sqlite3_close(s.db);
         s.db = nullptr;
         return s;
@@ -213,7 +215,8 @@ void PreferenceStore::deleteAll() {
 bool PreferenceStore::save() {
     Store& s = opened();
     if (!s.db) {
-        Log::error("Preference store is not on disk (" + s.path + "); values kept in memory only");
+        Log::error("Preference store is not on disk (" + engine::quoteForLog(s.path, engine::LOG_QUOTE_PATH_BYTES) +
+                   "); values kept in memory only");
         return false;
     }
     if (s.dirty.empty() && s.deleted.empty() && !s.wipe) return true;
@@ -237,7 +240,7 @@ std::string PreferenceStore::filePath() {
 void PreferenceStore::filePath(const std::string& path) {
     Store& s = store();
     if (s.opened) {
-        Log::error("Preference store is already open at " + s.path);
+        Log::error("Preference store is already open at " + engine::quoteForLog(s.path, engine::LOG_QUOTE_PATH_BYTES));
         return;
     }
     s.path = path;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "services/Services.h"
 #include "services/http/HttpClient.h"
 
@@ -22,7 +23,8 @@ bool isWebAddress(const std::string& url) {
 }
 
 bool NoBrowser::openUrl(const std::string& url) {
-    engine::Log::error("Not opening " + urlForLog(url) + ": there is no browser");
+    engine::Log::error("Not opening " + engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) +
+                       ": there is no browser");
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "services/device/Permissions.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 #include "services/Services.h"
 
@@ -14,7 +15,7 @@ bool permissionMatches(const std::string& entry, const std::string& permission) 
 }
 
 void NoPermissions::requestPermission(const std::string& permission, Answer answered) {
-    engine::Log::info("Permission " + permission + " refused");
+    engine::Log::info("Permission " + engine::quoteForLog(permission) + " refused");
     if (answered) engine::MainThread::post([answered = std::move(answered)] { answered(false); });
 }
 

@@ -1,17 +1,18 @@
 #include "services/gallery/NoGallery.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 
 GalleryPermission NoGallery::saveImageToGallery(const engine::Texture&, const std::string& album, const std::string&) {
-    engine::Log::error("Gallery: there is none; the image was not saved to " + album);
+    engine::Log::error("Gallery: there is none; the image was not saved to " + engine::quoteForLog(album));
     return GalleryPermission::Denied;
 }
 
 GalleryPermission NoGallery::saveVideoToGallery(const std::vector<uint8_t>&, const std::string& album,
                                                 const std::string&) {
-    engine::Log::error("Gallery: there is none; the video was not saved to " + album);
+    engine::Log::error("Gallery: there is none; the video was not saved to " + engine::quoteForLog(album));
     return GalleryPermission::Denied;
 }
 
@@ -20,7 +21,8 @@ void NoGallery::pickImage(const std::string&, const std::string&, int, PickCallb
 }
 
 std::shared_ptr<engine::Texture> NoGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions&) {
-    engine::Log::error("Gallery: cannot load the image " + path + ", there is no gallery");
+    engine::Log::error("Gallery: cannot load the image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                       ", there is no gallery");
     return engine::Texture::placeholder();
 }
 

@@ -21,6 +21,11 @@ TEST(LogQuote, ShortTextIsQuotedWholeAndEscapedSoItStaysOneLine) {
                      13),
          "\"nul\\x00bell\\x07del\\x7f\""},
         {"bad \xff\xc3 utf-8 \xed\xa0\x80", "\"bad \\xff\\xc3 utf-8 \\xed\\xa0\\x80\""},
+        // What a terminal or an editor would act on: an escape, C1's escape (U+009B), a bidirectional
+        // override and isolate, a line separator.
+        {"\x1b[31mred \u202Etxt.exe\u2066 \u2028next\u0085\xc2\x9b"
+         "2J",
+         "\"\\x1b[31mred \\u202etxt.exe\\u2066 \\u2028next\\u0085\\u009b2J\""},
     };
     for (const Case& c : cases) EXPECT_EQ(quoteForLog(c.text), c.quoted) << c.text;
 }

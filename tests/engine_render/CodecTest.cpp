@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImageFiles, SharedMediaTruncatedJpegLogsItsPath) {
     auto log = CaptureLogSink::attach();
     EXPECT_EQ(loadImageFile(MEDIA + "/truncated.jpg"), nullptr);
-    EXPECT_TRUE(
-        log->contains("Cannot load image " + MEDIA + "/truncated.jpg: corrupt JPEG header: Premature end of JPEG file"))
+    EXPECT_TRUE(log->contains("Cannot load image \"" + MEDIA +
+                              "/truncated.jpg\": corrupt JPEG header: Premature end of JPEG file"))
         << allLines(*log);
     EXPECT_EQ(log->lines().size(), 1u);
 }
@@ -325,9 +325,9 @@ TEST(ImageFiles, SaveAndLoadByExtensionAndRefuseWhatCannotBeDone) {
     EXPECT_FALSE(saveImageFile(*picture, dir.file("c.gif")));
     EXPECT_TRUE(log->contains("unknown extension"));
     EXPECT_FALSE(saveImageFile(*picture, dir.file("missing/folder/d.png")));
-    EXPECT_TRUE(log->contains("Cannot write " + dir.file("missing/folder/d.png")));
+    EXPECT_TRUE(log->contains("Cannot write \"" + dir.file("missing/folder/d.png") + "\""));
     EXPECT_EQ(loadImageFile(dir.file("nothing.png")), nullptr);
-    EXPECT_TRUE(log->contains("Cannot load image " + dir.file("nothing.png")));
+    EXPECT_TRUE(log->contains("Cannot load image \"" + dir.file("nothing.png") + "\""));
     Texture empty(0, 0);
     EXPECT_TRUE(encodePng(empty).empty());
     EXPECT_TRUE(encodeJpeg(empty).empty());

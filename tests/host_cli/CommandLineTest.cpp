@@ -191,7 +191,7 @@ TEST_F(CommandLine, TheLogFileHoldsTheLinesFromBeforeItOpened) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t gpu = text.find("GPU context: "), data = text.find("Data folder: " + dir.file("data"));
+    const size_t gpu = text.find("GPU context: "), data = text.find("Data folder: \"" + dir.file("data") + "\"");
     EXPECT_NE(gpu, std::string::npos) << text;
     EXPECT_NE(data, std::string::npos) << text;
     EXPECT_LT(gpu, data) << text;
@@ -298,6 +298,60 @@ TEST_F(CommandLine, TheTokenComesFromOnePlaceAndIsNeverShown) {
     const Outcome blank = run({"--headless", "--geocoding-token-file", dir.file("blank")});
     EXPECT_EQ(blank.exitCode, 2);
     EXPECT_NE(blank.output.find("whose first line holds no token"), std::string::npos) << blank.output;
+}
+
+// The token travels in the endpoint's query: an http address is taken only where it cannot leave
+// this machine (a test's server on loopback); anywhere else the run is refused, as any bad value.
+TEST_F(CommandLine, AGeocodingEndpointOverHttpIsRefusedUnlessItIsOnThisMachine) {
+    struct Case {
+        const char* endpoint;
+        bool accepted;
+        const char* shown = nullptr;  // the address as the reason gives it, when not the endpoint
+    };
+    const Case cases[] = {
+        {"https://geo.example.test/places/", true},
+        {"HTTPS://geo.example.test/places/", true},
+        {"http://127.0.0.1:8080/places/", true},
+        {"http://127.3.2.1/places/", true},
+        {"http://localhost:9/places/", true},
+        {"http://LocalHost/places/", true},
+        {"http://[::1]:8080/places/", true},
+        {"http://[::ffff:127.0.0.1]/places/", true},
+        {"http://geo.example.test/places/", false},
+        {"http://geo.example.test:443/places/", false},
+        {"http://10.0.0.1/places/", false},
+        {"http://128.0.0.1/places/", false},
+        {"http://127.0.0.1.example.test/places/", false},
+        {"http://localhost.example.test/places/", false},
+        // A user name or password in the address is never repeated.
+        {"http://127.0.0.1@geo.example.test/places/", false, "http://geo.example.test/places/"},
+        {"http://[::2]/places/", false},
+        {"http://[fe80::1]/places/", false},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run({"--headless", "--frames", "1", "--data-dir", dir.file("data"), "--geocoding-endpoint",
+                               std::string(c.endpoint) + "?key=sk.secret"});
+        if (c.accepted) {
+            EXPECT_EQ(r.exitCode, 0) << c.endpoint << "\n" << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << c.endpoint << "\n" << r.output;
+        const std::string reason =
+            std::string("ormaline: --geocoding-endpoint would send the access token unencrypted to '") +
+            (c.shown ? c.shown : c.endpoint) +
+            "': use https (http only on this machine: 127.0.0.0/8, ::1 or localhost)\n";
+        EXPECT_EQ(r.output, reason) << "one line, and nothing ran";
+    }
+    std::filesystem::remove_all(dir.file("data"));
+    const Outcome fromEnv =
+        host_test::run({"--headless", "--data-dir", dir.file("data")},
+                       {{"ORMALINE_GEOCODING_ENDPOINT", "http://geo.example.test/places/"}}, dir.file("env.txt"));
+    EXPECT_EQ(fromEnv.exitCode, 2);
+    EXPECT_NE(fromEnv.output.find("unencrypted to 'http://geo.example.test/places/': use https (http only on this "
+                                  "machine: 127.0.0.0/8, ::1 or localhost) (from ORMALINE_GEOCODING_ENDPOINT)"),
+              std::string::npos)
+        << fromEnv.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << "refused before anything ran";
 }
 
 TEST_F(CommandLine, TheHostBindsEveryServiceBeforeTheFirstFrame) {

@@ -34,7 +34,7 @@ TEST_F(HeadlessHost, ScreenshotShowsTheTestScene) {
     const auto r =
         ormaline({"--headless", "--scene", TEST_SCENE, "--frames", "3", "--screenshot", dir.file("out.png")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("Screenshot written: " + dir.file("out.png") + " (1080 x 1920)"), std::string::npos);
+    EXPECT_NE(r.output.find("Screenshot written: \"" + dir.file("out.png") + "\" (1080 x 1920)"), std::string::npos);
     auto shot = engine::loadImageFile(dir.file("out.png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 1080);
@@ -114,7 +114,7 @@ TEST_F(HeadlessHost, ScreenshotThatCannotBeWrittenFailsTheRun) {
 
     const auto late = ormaline({"--headless", "--screen", "64x64", "--screenshot", "/proc/ormaline-shot.png"});
     EXPECT_EQ(late.exitCode, 1);
-    EXPECT_NE(late.output.find("Cannot write the screenshot /proc/ormaline-shot.png"), std::string::npos)
+    EXPECT_NE(late.output.find("Cannot write the screenshot \"/proc/ormaline-shot.png\""), std::string::npos)
         << late.output;
 }
 

@@ -303,6 +303,21 @@ TEST_F(Preview, ALongPlaceNameIsSetSmallerUntilItFitsItsLine) {
     EXPECT_LT(object("PlaceText")->getComponent<engine::TextLabel>()->fontSize(), 38);
 }
 
+TEST_F(Preview, APlaceNameOfTwentyThousandCharactersIsCutToItsLineInEitherOrientation) {
+    std::string name;
+    while (name.size() < 20'000) name += "Saint-Rémy-de-Provence, ";
+    addPhoto(kTaken, "", name);
+    openPreview(kTaken);
+    auto* place = object("PlaceText")->getComponent<engine::TextLabel>();
+    auto fits = [&] { return place->preferredWidth() <= place->getComponent<engine::UiRect>()->size().x; };
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(place->text().starts_with("Saint-Rémy-de-Provence")) << place->text();
+    EXPECT_TRUE(place->text().ends_with("\u2026")) << place->text();
+    rotateTo(1920, 1080);
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(place->text().ends_with("\u2026 (43.1566, -77.6088)")) << place->text();
+}
+
 TEST_F(Preview, AUidThatNamesNoPhotoClosesThePreviewAtOnce) {
     addPhotos(2);
     openPreview("2001-01-01T00:00:001", false);
@@ -339,9 +354,10 @@ TEST_F(Preview, SavingPutsThePhotoIntoTheAlbumAtTheEndOfTheFrameBlinksAndSaysSo)
     ASSERT_TRUE(app_testing::press("ButtonDownload"));
     EXPECT_TRUE(gallery->savedImages.empty()) << "not before the frame has ended";
     EXPECT_EQ(rawImage("PreviewImage")->texture(), nullptr) << "the blink";
-    EXPECT_EQ(spriteOf("InfoText"), manifest(Manifest::Sprite::notification_ARimagesaved()));
-    EXPECT_FLOAT_EQ(alphaOf("InfoText"), 1);
     runFrame();
+    EXPECT_EQ(spriteOf("InfoText"), manifest(Manifest::Sprite::notification_ARimagesaved()))
+        << "said once the gallery has answered";
+    EXPECT_FLOAT_EQ(alphaOf("InfoText"), 1);
     ASSERT_EQ(gallery->savedImages.size(), 1u);
     EXPECT_EQ(gallery->savedImages[0].album, "Ormaline");
     EXPECT_EQ(gallery->savedImages[0].fileNamePattern, "OrmalinePhoto_{0}.jpg");
@@ -356,14 +372,31 @@ TEST_F(Preview, SavingPutsThePhotoIntoTheAlbumAtTheEndOfTheFrameBlinksAndSaysSo)
     EXPECT_FLOAT_EQ(alphaOf("InfoText"), 0) << "then faded over a second";
 }
 
-TEST_F(Preview, ARefusedSaveIsLoggedAndTheNoticeShowsAllTheSame) {
+// A gallery that is full or read-only, or access to it refused: the gallery answers other than
+// granted, nothing is saved, and the notice says so.
+TEST_F(Preview, ASaveTheGalleryRefusesIsLoggedAndTheNoticeSaysItWasNotSaved) {
+    struct Case {
+        services::GalleryPermission answer;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {services::GalleryPermission::Denied, "Permission result: Denied"},
+        {services::GalleryPermission::ShouldAsk, "Permission result: ShouldAsk"},
+    };
     addPhotos(1);
-    gallery->permission = services::GalleryPermission::Denied;
     openPreview(uid(0));
-    ASSERT_TRUE(app_testing::press("ButtonDownload"));
-    runFrame();
-    EXPECT_TRUE(log->contains("Permission result: Denied"));
-    EXPECT_EQ(spriteOf("InfoText"), manifest(Manifest::Sprite::notification_ARimagesaved()));
+    for (const Case& c : cases) {
+        log->clear();
+        gallery->permission = c.answer;
+        ASSERT_TRUE(app_testing::press("ButtonDownload"));
+        runFrame();
+        EXPECT_TRUE(log->contains(c.logged)) << c.logged;
+        EXPECT_TRUE(gallery->savedImages.empty());
+        EXPECT_EQ(spriteOf("InfoText"), manifest(Manifest::Sprite::notification_ARimagenotsaved())) << c.logged;
+        EXPECT_NE(spriteOf("InfoText"), manifest(Manifest::Sprite::notification_ARimagesaved())) << c.logged;
+        EXPECT_FLOAT_EQ(alphaOf("InfoText"), 1) << c.logged;
+        runFrames(150);
+    }
 }
 
 TEST_F(Preview, DeletingShowsTheNextPhotoTheNewLastOneOrClosesWhenNoneIsLeft) {

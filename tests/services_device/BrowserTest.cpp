@@ -86,7 +86,7 @@ TEST_F(XdgOpenBrowserTest, AMissingXdgOpenIsReportedNotCrashedOn) {
     auto log = engine::CaptureLogSink::attach();
     XdgOpenBrowser browser;
     EXPECT_FALSE(browser.openUrl("https://example.com/privacy-policy?token=abc"));
-    EXPECT_TRUE(log->contains("Cannot start xdg-open to open https://example.com/privacy-policy"));
+    EXPECT_TRUE(log->contains("Cannot start xdg-open to open \"https://example.com/privacy-policy\""));
     for (auto& line : log->lines()) EXPECT_EQ(line.text.find("token=abc"), std::string::npos);
 }
 

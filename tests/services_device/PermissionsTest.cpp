@@ -52,8 +52,8 @@ TEST(DesktopPermissions, RequestsAreAnsweredOnALaterFrameAndLogged) {
     testing_support::runFrame();
     EXPECT_EQ(audio, false);
     EXPECT_EQ(location, true);
-    EXPECT_TRUE(log->contains("Permission " + AUDIO + " refused"));
-    EXPECT_TRUE(log->contains("Permission " + LOCATION + " granted"));
+    EXPECT_TRUE(log->contains("Permission \"" + AUDIO + "\" refused"));
+    EXPECT_TRUE(log->contains("Permission \"" + LOCATION + "\" granted"));
 }
 
 TEST(FakePermissions, ScriptsTheUsersAnswer) {

@@ -127,7 +127,7 @@ TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedi
         ASSERT_TRUE(texture) << path;
         EXPECT_EQ(texture->width(), 2) << path;
         EXPECT_EQ(texture->height(), 2) << path;
-        EXPECT_TRUE(capture->contains("Gallery: cannot load the image " + path));
+        EXPECT_TRUE(capture->contains("Gallery: cannot load the image \"" + path + "\""));
         engine::Log::removeSink(capture);
     }
 }

@@ -166,8 +166,8 @@ TEST_F(CurlHttpClientTest, TheQueryReachesTheServerButNeverTheLog) {
     auto targets = server.targets();
     ASSERT_EQ(targets.size(), 3u);
     EXPECT_EQ(targets[0], "/drop?access_token=" + secret);
-    EXPECT_TRUE(log->contains("HTTP GET " + server.url("/drop") + " failed"));
-    EXPECT_TRUE(log->contains("HTTP GET " + server.url("/rejected") + " answered 401"));
+    EXPECT_TRUE(log->contains("HTTP GET \"" + server.url("/drop") + "\" failed"));
+    EXPECT_TRUE(log->contains("HTTP GET \"" + server.url("/rejected") + "\" answered 401"));
     EXPECT_TRUE(log->contains(server.url("/slow")));
     for (const auto& line : log->lines()) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
 }

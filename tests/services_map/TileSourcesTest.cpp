@@ -156,10 +156,10 @@ TEST(DirectoryTileSource, AnythingButATileFileIsRefusedWithoutReadingIt) {
     {
         DirectoryTileSource source(dir.file("tiles"));
         for (int y : {2, 3, 4, 5}) EXPECT_FALSE(fetchTile(source, {3, 1, y}).image) << y;
-        EXPECT_TRUE(log->contains("2.png cannot be used: it is a folder"));
-        EXPECT_TRUE(log->contains("3.png cannot be used: it is not a regular file"));
-        EXPECT_TRUE(log->contains("4.png cannot be used: it is not a regular file"));
-        EXPECT_TRUE(log->contains("5.png cannot be used: the file is"));
+        EXPECT_TRUE(log->contains("2.png\" cannot be used: it is a folder"));
+        EXPECT_TRUE(log->contains("3.png\" cannot be used: it is not a regular file"));
+        EXPECT_TRUE(log->contains("4.png\" cannot be used: it is not a regular file"));
+        EXPECT_TRUE(log->contains("5.png\" cannot be used: the file is"));
         Answer good = fetchTile(source, {3, 1, 6});
         ASSERT_TRUE(good.image) << "the worker goes on after the refusals";
         EXPECT_EQ(centreColour(good), BLUE);

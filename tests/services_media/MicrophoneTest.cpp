@@ -115,7 +115,7 @@ TEST(SdlMicrophone, ANamedDeviceThatIsMissingMeansNoDevicesAndALogLine) {
     auto capture = engine::CaptureLogSink::attach();
     SdlMicrophone microphone("Studio microphone");
     EXPECT_TRUE(microphone.devices().empty());
-    EXPECT_TRUE(capture->contains("no capture device named 'Studio microphone'"));
+    EXPECT_TRUE(capture->contains("no capture device named \"Studio microphone\""));
 }
 
 TEST(Microphone, TheToneHasOneDeviceAndNoMicrophoneNone) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "photos/PlaceNameBound.h"
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
@@ -292,4 +293,148 @@ TEST_F(LocationManagerTest, APhotoPinnedBeforeTheFirstFixIsSavedAgainWithIt) {
     EXPECT_EQ(early->longitude, -77.25f);
     EXPECT_NE(engine::PreferenceStore::getString("photos").find("<latitude>43.5</latitude>"), std::string::npos)
         << "saved with it";
+}
+
+namespace {
+
+constexpr const char* SERVER_ERROR_BODY =
+    R"({"features":[{"id":"place.1","text":"ServerErrorTown"},{"id":"region.2","text":"Ile-de-France"},)"
+    R"({"id":"country.3","text":"France"}]})";
+
+struct StatusCase {
+    long status;
+    bool givesName;
+};
+
+// Statuses a geocoder or a proxy in front of it may answer with a JSON body: only 2xx is an answer.
+const StatusCase STATUSES[] = {
+    {200, true},  {203, true},  {101, false}, {199, false}, {301, false}, {304, false}, {400, false},
+    {401, false}, {404, false}, {429, false}, {500, false}, {502, false}, {503, false}, {0, false},
+};
+
+}  // namespace
+
+TEST_F(LocationManagerTest, OnlyA2xxAnswerGivesAPlaceNameAnyOtherKeepsThePreviousOne) {
+    location->moveTo(48.85, 2.35);
+    bool started = false;
+    for (const StatusCase& c : STATUSES) {
+        ConstantsApp::CURRENT_PLACE_NAME = "Earlier, Place";
+        log->clear();
+        http->respondText(ENDPOINT, SERVER_ERROR_BODY, c.status);
+        if (!started) startManager();
+        else engine::Application::notify(engine::Application::Notice::FocusGained);
+        started = true;
+        runFrames(3);
+        EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME,
+                  c.givesName ? "ServerErrorTown, Ile-de-France, France" : "Earlier, Place")
+            << "HTTP " << c.status;
+        if (!c.givesName) {
+            EXPECT_TRUE(log->contains("Place name lookup failed: the server answered HTTP " + std::to_string(c.status)))
+                << "HTTP " << c.status;
+        }
+    }
+}
+
+// The same against a real HTTP client and server: what the client makes of each status (a 301
+// without a Location header comes back as it is) reaches the reply handling unchanged.
+TEST_F(LocationManagerTest, OnlyA2xxAnswerFromARealServerOnLoopbackGivesAPlaceName) {
+    const long statuses[] = {200, 301, 404, 500, 503};
+    testing_support::LoopbackHttpServer server;
+    for (long status : statuses)
+        server.route("/s" + std::to_string(status) + "/2.35,48.85.json",
+                     [status](testing_support::LoopbackHttpServer&, int fd, const std::string&) {
+                         testing_support::LoopbackHttpServer::reply(fd, static_cast<int>(status), SERVER_ERROR_BODY);
+                     });
+    server.start();
+    Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
+    location->moveTo(48.85, 2.35);
+    bool started = false;
+    for (long status : statuses) {
+        ConstantsApp::CURRENT_PLACE_NAME = "Earlier, Place";
+        log->clear();
+        engine::Settings::set("geocoding-endpoint", server.url("/s" + std::to_string(status) + "/"));
+        const size_t asked = server.targets().size();
+        if (!started) startManager();
+        else engine::Application::notify(engine::Application::Notice::FocusGained);
+        started = true;
+        for (int i = 0; i < 600 && ConstantsApp::CURRENT_PLACE_NAME == "Earlier, Place" &&
+                        !log->contains("Place name lookup failed");
+             ++i) {
+            runFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(server.targets().size(), asked + 1) << "HTTP " << status;
+        if (status == 200) {
+            EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "ServerErrorTown, Ile-de-France, France");
+        } else {
+            EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Earlier, Place") << "HTTP " << status;
+            EXPECT_TRUE(log->contains("Place name lookup failed: the server answered HTTP " + std::to_string(status)))
+                << "HTTP " << status;
+        }
+    }
+}
+
+TEST(LocationManagerPlaceName, AReceivedNameIsBoundedAtACharacterBoundary) {
+    const size_t max = photos::PLACE_NAME_MAX_BYTES;
+    ASSERT_GE(max, 200u) << "room for any real place name";
+    ASSERT_LE(max, 1000u);
+    struct Case {
+        std::string name, kept;
+    };
+    const Case cases[] = {
+        {"Rochester, New York, United States", "Rochester, New York, United States"},
+        {std::string(max, 'a'), std::string(max, 'a')},
+        {std::string(max + 1, 'a'), std::string(max, 'a')},
+        // "é" is two bytes: a cut through the last one would leave half of it.
+        {"a" +
+             [&] {
+                 std::string e;
+                 while (e.size() < max) e += "\xc3\xa9";
+                 return e;
+             }(),
+         "a" +
+             [&] {
+                 std::string e;
+                 while (e.size() + 2 < max) e += "\xc3\xa9";
+                 return e;
+             }()},
+        // A four-byte character across the bound goes whole.
+        {std::string(max - 2, 'b') + "\xf0\x9f\x8f\x94" + "tail", std::string(max - 2, 'b')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(photos::boundPlaceName(c.name), c.kept) << c.name.size();
+}
+
+TEST_F(LocationManagerTest, AMegabyteNameFromTheGeocoderIsKeptToItsBound) {
+    std::string huge;
+    while (huge.size() < 1'000'000) huge += "Saint-Rémy-de-Provence ";
+    ConstantsApp::CURRENT_PLACE_NAME = "Earlier, Place";
+    location->moveTo(43.79, 4.83);
+    http->respondText(ENDPOINT, R"({"features":[{"id":"place.1","text":")" + huge + R"("}]})");
+    startManager();
+    runFrames(3);
+    const std::string& name = ConstantsApp::CURRENT_PLACE_NAME;
+    EXPECT_LE(name.size(), photos::PLACE_NAME_MAX_BYTES);
+    EXPECT_GE(name.size(), photos::PLACE_NAME_MAX_BYTES - 3);
+    EXPECT_EQ(huge.rfind(name, 0), 0u) << "a start of the name the geocoder gave";
+    EXPECT_NE(static_cast<unsigned char>(name.back()) & 0xC0, 0x80u) << "never half a character";
+    EXPECT_TRUE(log->contains("The place name of "));
+}
+
+// A geocoder's answer is outside text: what it names can forge nothing in the log.
+TEST_F(LocationManagerTest, AForgedPlaceNameLogsAsOneQuotedLine) {
+    location->moveTo(1, 2);
+    http->respondText(ENDPOINT,
+                      R"({"features":[{"id":"place.1","text":"Town\nERROR injected line\u001b[2J\u202eevil"}]})");
+    startManager();
+    runFrames(3);
+    ASSERT_EQ(ConstantsApp::CURRENT_PLACE_NAME,
+              "Town\nERROR injected line\x1b[2J\u202e"
+              "evil, ");
+    EXPECT_EQ(log->count("\"Town\\nERROR injected line\\x1b[2J\\u202eevil, \""), 1u);
+    for (const auto& line : log->lines()) {
+        EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("\u202e"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.rfind("ERROR injected", 0), 0u) << line.text;
+    }
 }

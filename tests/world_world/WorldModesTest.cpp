@@ -43,7 +43,7 @@ TEST_F(WorldTest, PreviewsHangInFrontBehindForASelfieAndFurtherForAnImportFacing
     ConstantsEvent::dispatchOpenExternal();
     step(2);
     EXPECT_TRUE(world->flagFirstPlaceExternalPhoto());
-    EXPECT_TRUE(log->contains("Path /pics/chelsea.png"));
+    EXPECT_TRUE(log->contains("Path \"/pics/chelsea.png\""));
     // Attached to the camera while it is placed; 1.5 units out.
     EXPECT_LT(glm::distance(preview->transform().position(), camera.position() + camera.forward() * 1.5f), 1e-4f);
     EXPECT_EQ(preview->transform().parent(), &camera);

@@ -470,6 +470,9 @@ def make_notifications():
     write(n, "notification_pictureunreadable", banner("warning", "This picture can't be opened",
                                                       "Pick another one from your gallery",
                                                       icon_disc=RED, icon_color=WHITE))
+    write(n, "notification_ARimagenotsaved", banner("warning", "Couldn't save to your gallery",
+                                                    "It may be full, read-only or not allowed",
+                                                    icon_disc=RED, icon_color=WHITE))
     # The mode captions: big words over the camera rather than a banner.
     write(n, "notification_capturecreate", caption("Create mode"))
     write(n, "notification_cameramode", caption("Camera mode"))

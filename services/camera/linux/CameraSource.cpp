@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "services/camera/CameraDevice.h"
 
 namespace services {
@@ -42,8 +43,8 @@ CameraSource parseCameraSource(const std::string& setting, CameraFacing facing) 
                 source.width = w & ~1;
                 source.height = h & ~1;
             } else {
-                engine::Log::error(std::string(toString(facing)) + " camera: '" + setting +
-                                   "' is not a test size like test:640x480; using " + std::to_string(source.width) +
+                engine::Log::error(std::string(toString(facing)) + " camera: " + engine::quoteForLog(setting) +
+                                   " is not a test size like test:640x480; using " + std::to_string(source.width) +
                                    "x" + std::to_string(source.height));
             }
         }

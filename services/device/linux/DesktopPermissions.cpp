@@ -1,6 +1,7 @@
 #include "services/device/linux/DesktopPermissions.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 
 namespace services {
@@ -22,7 +23,7 @@ bool DesktopPermissions::hasPermission(const std::string& permission) const {
 
 void DesktopPermissions::requestPermission(const std::string& permission, Answer answered) {
     const bool granted = hasPermission(permission);
-    engine::Log::info("Permission " + permission + (granted ? " granted" : " refused"));
+    engine::Log::info("Permission " + engine::quoteForLog(permission) + (granted ? " granted" : " refused"));
     if (answered) engine::MainThread::post([answered = std::move(answered), granted] { answered(granted); });
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 namespace {
@@ -49,7 +50,9 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
         _failureReported = false;
         return;
     }
-    if (!_failureReported) engine::Log::error("Cannot write analytics to " + _path + ": " + std::strerror(error));
+    if (!_failureReported)
+        engine::Log::error("Cannot write analytics to " + engine::quoteForLog(_path, engine::LOG_QUOTE_PATH_BYTES) +
+                           ": " + std::strerror(error));
     _failureReported = true;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 
@@ -26,7 +27,8 @@ long long StatvfsDiskSpace::freeMegabytes() const {
     if (_forcedMegabytes) return *_forcedMegabytes;
     const long long free = freeMegabytesAt(_galleryFolder);
     if (free >= 0) return free;
-    engine::Log::error("Cannot tell the free space of " + _galleryFolder + ": " + std::strerror(errno));
+    engine::Log::error("Cannot tell the free space of " +
+                       engine::quoteForLog(_galleryFolder, engine::LOG_QUOTE_PATH_BYTES) + ": " + std::strerror(errno));
     return 0;
 }
 

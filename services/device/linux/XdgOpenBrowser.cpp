@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "services/http/HttpClient.h"
 
 extern char** environ;
@@ -16,7 +17,8 @@ namespace services {
 
 bool XdgOpenBrowser::openUrl(const std::string& url) {
     if (!isWebAddress(url)) {
-        engine::Log::error("Not opening " + urlForLog(url) + ": only http and https addresses are opened");
+        engine::Log::error("Not opening " + engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) +
+                           ": only http and https addresses are opened");
         return false;
     }
     std::string program = "xdg-open", argument = url;
@@ -24,10 +26,13 @@ bool XdgOpenBrowser::openUrl(const std::string& url) {
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (failed != 0) {
-        engine::Log::error("Cannot start xdg-open to open " + urlForLog(url) + ": " + std::strerror(failed));
+        engine::Log::error("Cannot start xdg-open to open " +
+                           engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) + ": " +
+                           std::strerror(failed));
         return false;
     }
-    engine::Log::info("Opening " + urlForLog(url) + " in the browser");
+    engine::Log::info("Opening " + engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) +
+                      " in the browser");
     // xdg-open may wait for the browser it starts; the app does not.
     std::thread([pid] {
         int status = 0;

@@ -1,6 +1,7 @@
 #include "services/gallery/linux/DroppedFilePicker.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 namespace {
@@ -16,7 +17,7 @@ bool DroppedFilePicker::offerDroppedFile(const std::string& path) {
     if (!waiting()) return false;
     auto answer = std::move(waiting());
     waiting() = nullptr;
-    engine::Log::info("Gallery: picked " + path);
+    engine::Log::info("Gallery: picked " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
     answer(path);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "services/gallery/linux/FolderGallery.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/render/ImageCodec.h"
 #include "services/Services.h"
 #include "services/device/Permissions.h"
@@ -48,10 +49,12 @@ GalleryPermission FolderGallery::save(const std::vector<uint8_t>& bytes, const s
     std::string error;
     auto path = GalleryFiles::writeNew(_root, album, pattern, bytes, error);
     if (!path) {
-        engine::Log::error(std::string("Gallery: the ") + what + " was not saved: " + error);
+        engine::Log::error(std::string("Gallery: the ") + what +
+                           " was not saved: " + engine::quoteForLog(error, engine::LOG_QUOTE_PATH_BYTES));
         return GalleryPermission::Denied;
     }
-    engine::Log::info(std::string("Gallery: saved ") + what + " " + *path);
+    engine::Log::info(std::string("Gallery: saved ") + what + " " +
+                      engine::quoteForLog(*path, engine::LOG_QUOTE_PATH_BYTES));
     return GalleryPermission::Granted;
 }
 
@@ -83,7 +86,7 @@ std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::strin
     decode.shrinkOverBudget = true;
     auto texture = engine::loadImageFile(path, decode);
     if (!texture) {
-        engine::Log::error("Gallery: cannot load the image " + path);
+        engine::Log::error("Gallery: cannot load the image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
         return engine::Texture::placeholder();
     }
     if (options.mipmaps) {

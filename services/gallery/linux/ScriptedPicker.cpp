@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 
 namespace services {
@@ -51,7 +52,7 @@ void ScriptedPicker::pick(const std::string&, const std::string&, Answer answer)
         engine::Log::info("Gallery: no picture chosen");
         return;
     }
-    engine::Log::info("Gallery: picked " + *chosen);
+    engine::Log::info("Gallery: picked " + engine::quoteForLog(*chosen, engine::LOG_QUOTE_PATH_BYTES));
     engine::MainThread::post([answer = std::move(answer), path = *chosen] {
         if (answer) answer(path);
     });

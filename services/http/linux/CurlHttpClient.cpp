@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 
 namespace services {
@@ -70,14 +71,17 @@ HttpResponse finish(Transfer& t, CURLcode code) {
     if (code == CURLE_OK) {
         r.text = std::move(t.body);
         if (r.isHttpError())
-            engine::Log::info("HTTP GET " + urlForLog(t.request.url) + " answered " + std::to_string(status));
+            engine::Log::info("HTTP GET " +
+                              engine::quoteForLog(urlForLog(t.request.url), engine::LOG_QUOTE_PATH_BYTES) +
+                              " answered " + std::to_string(status));
         return r;
     }
     r.isNetworkError = true;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         r.error = "reply larger than " + std::to_string(t.request.maxResponseBytes) + " bytes";
     else r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-    engine::Log::error("HTTP GET " + urlForLog(t.request.url) + " failed: " + r.error);
+    engine::Log::error("HTTP GET " + engine::quoteForLog(urlForLog(t.request.url), engine::LOG_QUOTE_PATH_BYTES) +
+                       " failed: " + r.error);
     return r;
 }
 
@@ -116,7 +120,8 @@ void CurlHttpClient::send(const HttpRequest& request, Completion done) {
         HttpResponse refused;
         refused.isNetworkError = true;
         refused.error = "the HTTP client is not running";
-        engine::Log::error("HTTP GET " + urlForLog(request.url) + " failed: " + refused.error);
+        engine::Log::error("HTTP GET " + engine::quoteForLog(urlForLog(request.url), engine::LOG_QUOTE_PATH_BYTES) +
+                           " failed: " + refused.error);
         deliver(std::move(done), std::move(refused));
         return;
     }
@@ -143,7 +148,9 @@ void CurlHttpClient::run() {
                 HttpResponse r;
                 r.isNetworkError = true;
                 r.error = "cannot start the transfer";
-                engine::Log::error("HTTP GET " + urlForLog(t->request.url) + " failed: " + r.error);
+                engine::Log::error("HTTP GET " +
+                                   engine::quoteForLog(urlForLog(t->request.url), engine::LOG_QUOTE_PATH_BYTES) +
+                                   " failed: " + r.error);
                 if (t->easy) curl_easy_cleanup(t->easy);
                 deliver(std::move(t->done), std::move(r));
                 continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 #include "services/map/linux/TileImages.h"
 
@@ -25,9 +26,12 @@ DirectoryTileSource::DirectoryTileSource(std::string folder) : _folder(std::move
         lowest = std::min(lowest, zoom);
         highest = std::max(highest, zoom);
     }
-    if (ec) engine::Log::error("Cannot read the map tile folder " + _folder + ": " + ec.message());
+    if (ec)
+        engine::Log::error("Cannot read the map tile folder " +
+                           engine::quoteForLog(_folder, engine::LOG_QUOTE_PATH_BYTES) + ": " + ec.message());
     else if (highest < 0)
-        engine::Log::error("The map tile folder " + _folder + " holds no zoom folders (0, 1, ... 22)");
+        engine::Log::error("The map tile folder " + engine::quoteForLog(_folder, engine::LOG_QUOTE_PATH_BYTES) +
+                           " holds no zoom folders (0, 1, ... 22)");
     if (highest >= 0) {
         _minZoom = lowest;
         _maxZoom = highest;
@@ -53,9 +57,12 @@ void DirectoryTileSource::requestTile(const TileId& tile, TileAnswer answered) {
         // under a tile's name is worth a line.
         try {
             if (readTileFile(path, bytes, why)) image = decodeTileImage(bytes);
-            else if (!why.empty()) engine::Log::error("Map tile " + path + " cannot be used: " + why);
+            else if (!why.empty())
+                engine::Log::error("Map tile " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                                   " cannot be used: " + why);
         } catch (const std::exception& e) {
-            engine::Log::error("Map tile " + path + " cannot be used: " + e.what());
+            engine::Log::error("Map tile " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                               " cannot be used: " + e.what());
         }
         // Always answered, so the map never waits on a tile that failed.
         engine::MainThread::post([answered = std::move(answered), image = std::move(image)] { answered(image); });

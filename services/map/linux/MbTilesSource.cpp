@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 #include "services/map/linux/TileImages.h"
 
@@ -51,21 +52,24 @@ int zoomFrom(const std::string& text, int fallback) {
 
 MbTilesSource::MbTilesSource(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        engine::Log::error("Cannot open the map tiles " + path + ": " + (_db ? sqlite3_errmsg(_db) : "out of memory"));
+        engine::Log::error("Cannot open the map tiles " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                           ": " + (_db ? sqlite3_errmsg(_db) : "out of memory"));
         sqlite3_close(_db);
         _db = nullptr;
         return;
     }
     int fromTilesMin = 0, fromTilesMax = 0;
     if (!zoomRangeOfTiles(_db, fromTilesMin, fromTilesMax)) {
-        engine::Log::error("The map tiles " + path + " hold no tiles table with tiles in it");
+        engine::Log::error("The map tiles " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                           " hold no tiles table with tiles in it");
         sqlite3_close(_db);
         _db = nullptr;
         return;
     }
     const std::string format = metadata(_db, "format");
     if (!format.empty() && format != "png" && format != "jpg" && format != "jpeg") {
-        engine::Log::error("The map tiles " + path + " are of format '" + format + "'; only png and jpg can be drawn");
+        engine::Log::error("The map tiles " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                           " are of format " + engine::quoteForLog(format) + "; only png and jpg can be drawn");
         sqlite3_close(_db);
         _db = nullptr;
         return;

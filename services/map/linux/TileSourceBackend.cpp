@@ -1,6 +1,7 @@
 #include "services/map/linux/TileSourceBackend.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "services/http/HttpClient.h"
 #include "services/map/NoTileSource.h"
 #include "services/map/linux/DirectoryTileSource.h"
@@ -18,8 +19,8 @@ std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, con
     if (kind == "dir" && !rest.empty()) return std::make_shared<DirectoryTileSource>(rest);
     if (kind == "url" && !rest.empty()) return std::make_shared<UrlTileSource>(rest, cacheRoot);
     // The value may be a tile server address with a key in its query.
-    engine::Log::error("--tiles '" + urlForLog(setting) +
-                       "' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none; the map shows no tiles");
+    engine::Log::error("--tiles " + engine::quoteForLog(urlForLog(setting), engine::LOG_QUOTE_PATH_BYTES) +
+                       " is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none; the map shows no tiles");
     return std::make_shared<NoTileSource>();
 }
 

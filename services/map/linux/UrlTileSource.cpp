@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
 #include "engine/render/ImageCodec.h"
 #include "services/Services.h"
@@ -51,7 +52,9 @@ std::shared_ptr<engine::Texture> readCached(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readTileFile(path, bytes, why)) {
-        if (!why.empty()) engine::Log::error("Cached map tile " + path + " cannot be used: " + why);
+        if (!why.empty())
+            engine::Log::error("Cached map tile " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
+                               " cannot be used: " + why);
         return nullptr;
     }
     return decodeTileImage(bytes);
@@ -71,7 +74,7 @@ UrlTileSource::UrlTileSource(std::string urlTemplate, const std::string& cacheRo
                    t.find("{y}") != std::string::npos;
     if (!_core->valid)
         engine::Log::error("--tiles url: needs an http or https address with {z}, {x} and {y} in it, not " +
-                           urlForLog(t));
+                           engine::quoteForLog(urlForLog(t), engine::LOG_QUOTE_PATH_BYTES));
     // Named by the address without its query, which may hold a key.
     _core->cacheFolder = (std::filesystem::path(cacheRoot) / hex64(fnv1a(urlForLog(t)))).string();
 }

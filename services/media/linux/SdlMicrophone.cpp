@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 namespace {
@@ -48,8 +49,8 @@ std::vector<std::string> SdlMicrophone::devices() {
         if (!present) {
             std::string known;
             for (auto& n : names) known += (known.empty() ? "" : ", ") + ("'" + n + "'");
-            engine::Log::error("Microphone: no capture device named '" + _onlyDevice +
-                               "' (there are: " + (known.empty() ? "none" : known) + ")");
+            engine::Log::error("Microphone: no capture device named " + engine::quoteForLog(_onlyDevice) +
+                               " (there are: " + (known.empty() ? "none" : known) + ")");
             return {};
         }
         return {_onlyDevice};
@@ -84,7 +85,7 @@ bool SdlMicrophone::start(const std::string& device, int sampleRate, int channel
     // No changes allowed: SDL converts the device's own format to the one asked for.
     _device = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 1, &want, &have, 0);
     if (_device == 0) {
-        engine::Log::error("Microphone: cannot open '" + device + "': " + SDL_GetError());
+        engine::Log::error("Microphone: cannot open " + engine::quoteForLog(device) + ": " + SDL_GetError());
         _processor = nullptr;
         return false;
     }

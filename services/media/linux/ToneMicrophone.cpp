@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 
 namespace services {
 
@@ -13,7 +14,8 @@ ToneMicrophone::~ToneMicrophone() { stop(); }
 bool ToneMicrophone::start(const std::string& device, int sampleRate, int channelCount, SampleProcessor& processor) {
     stop();
     if (device != DEVICE) {
-        engine::Log::error("Microphone: no device named '" + device + "' (there is only '" + DEVICE + "')");
+        engine::Log::error("Microphone: no device named " + engine::quoteForLog(device) + " (there is only '" + DEVICE +
+                           "')");
         return false;
     }
     if (sampleRate < 8000 || sampleRate > 192000 || channelCount < 1 || channelCount > 8) {

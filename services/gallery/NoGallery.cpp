@@ -1,6 +1,7 @@
 #include "services/gallery/NoGallery.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 
 namespace services {
 
@@ -22,6 +23,11 @@ void NoGallery::pickImage(const std::string&, const std::string&, int, PickCallb
 std::shared_ptr<engine::Texture> NoGallery::loadImageAtPath(const std::string& path, const ImageLoadOptions&) {
     engine::Log::error("Gallery: cannot load the image " + path + ", there is no gallery");
     return engine::Texture::placeholder();
+}
+
+void NoGallery::loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options, LoadCallback onLoaded) {
+    auto texture = loadImageAtPath(path, options);
+    if (onLoaded) engine::MainThread::post([onLoaded = std::move(onLoaded), texture] { onLoaded(texture); });
 }
 
 }  // namespace services

@@ -304,9 +304,9 @@ void ScreenGameplay::_onRotate(glm::vec2) { _updateScreen(); }
 
 void ScreenGameplay::_updateScreen() {
     const bool landscape = _isLandscape();
-    if (_webcamAspectRatio)
-        _webcamAspectRatio->aspectMode(landscape ? engine::AspectRatioFitter::AspectMode::WidthControlsHeight
-                                                 : engine::AspectRatioFitter::AspectMode::HeightControlsWidth);
+    // The front feed covers the screen keeping its shape, whichever way the phone is held: the
+    // selfie is cut from it to the screen's shape the same way.
+    if (_webcamAspectRatio) _webcamAspectRatio->aspectMode(engine::AspectRatioFitter::AspectMode::EnvelopeParent);
     place(_infoText, {anchoredX(_infoText), landscape ? 255.0f : 570.0f});
     place(_modeText, {anchoredX(_modeText), landscape ? -100.0f : -205.0f});
     place(_recordTimer, landscape ? glm::vec2(0, -180) : glm::vec2(0, -288));

@@ -20,6 +20,7 @@
 #include "qz/tween/Tweener.h"
 #include "services/Services.h"
 #include "services/camera/CameraDevice.h"
+#include "services/camera/FrontCameraFraming.h"
 #include "services/device/Analytics.h"
 #include "services/device/Permissions.h"
 #include "services/device/Torch.h"
@@ -95,21 +96,10 @@ void ScreenGameplay::_findCaptureElement() {
 }
 
 void ScreenGameplay::_onSelfieTaken(const std::shared_ptr<engine::Texture>& pPhoto) {
-    const int width = pPhoto->width(), height = pPhoto->height();
-    auto mirrored = std::make_shared<engine::Texture>(width, height, engine::TextureFormat::ARGB32, false);
-    // What the front camera shows the user is mirrored; the photo is kept as they saw it.
-    const std::vector<uint8_t>& source = pPhoto->pixels();
-    std::vector<uint8_t>& target = mirrored->pixels();
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i) {
-            const size_t from = (static_cast<size_t>(j) * width + i) * 4;
-            const size_t to = (static_cast<size_t>(j) * width + (width - 1 - i)) * 4;
-            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                        target.begin() + static_cast<std::ptrdiff_t>(to));
-        }
-    mirrored->apply();
-    _setRenderTex(*mirrored, *_captureTexture);
-    ConstantsEvent::dispatchCapturePreview(mirrored, true);
+    // The photo is the picture the user framed in the feed: mirrored, and cut to the screen's shape.
+    auto framed = services::FrontCameraFraming::photo(*pPhoto, _captureTexture->width(), _captureTexture->height());
+    _setRenderTex(*framed, *_captureTexture);
+    ConstantsEvent::dispatchCapturePreview(framed, true);
     _findCaptureElement();
     onCameraRotate();
 }
@@ -154,6 +144,8 @@ void ScreenGameplay::onCameraRotate() {
 void ScreenGameplay::_onStartFrontCam(std::shared_ptr<engine::Texture> pPreview) {
     const float ratio = static_cast<float>(pPreview->width()) / static_cast<float>(std::max(1, pPreview->height()));
     if (_webcamDisplay) {
+        // The front feed is a mirror to the user, as on a phone.
+        _webcamDisplay->uvRect(services::FrontCameraFraming::MIRRORED_UV);
         _webcamDisplay->texture(std::move(pPreview));
         _webcamDisplay->color({1, 1, 1, 1});
     }

@@ -88,7 +88,8 @@ public:
     void _onReorientPosition();
     void _onOpenExternal();
     void _onSaveExternal();
-    // The gallery's answer to the pick; "" when cancelled.
+    // The gallery's answer to the pick; "" when cancelled. The picture is read off the main
+    // thread and placed when it arrives, unless a newer pick or another mode came first.
     void _onExternalImageSelected(const std::string& path);
 
 protected:
@@ -115,6 +116,7 @@ protected:
     void _deselect();
     void _showEveryPhoto();
     void _placeInFrontOfCamera(PhotoElement* element, float distance);
+    void _placeExternalImage(const std::string& path, std::shared_ptr<engine::Texture> picture);
     PhotoElement* _makePhotoElement(const std::string& uid, float scale);
     void _setButton(engine::Image* button, bool visible, const Manifest::Data::SpriteIndex& sprite);
     void _skinButton(engine::Image* button, const Manifest::Data::SpriteIndex& sprite);
@@ -153,5 +155,6 @@ protected:
     std::unique_ptr<QZ::Tween::Tweener> _tween;
     // Answers that may come after the world is gone (a gallery pick) check this first.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    int _importGeneration = 0;  // the newest gallery pick still being read
     bool _subscribed = false;
 };

@@ -13,7 +13,6 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
-#include "photos/PhotoManager.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
@@ -205,7 +204,31 @@ void World::_onExternalImageSelected(const std::string& path) {
     _tween->stopTimer();
     if (!_capturePreviewElement) return;
     engine::Log::info("Path " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
-    std::shared_ptr<engine::Texture> picture = PhotoManager::LoadGalleryPhoto(path);
+    // A huge picture takes many seconds to read: the gallery decodes it off the main thread and
+    // the frame loop goes on; it is placed when it arrives.
+    engine::Log::info("Gallery: reading the picked picture");
+    const int import = ++_importGeneration;
+    const HUD_STATE pickedIn = _gameState;
+    std::weak_ptr<bool> alive = _alive;
+    services::ImageLoadOptions options;
+    options.maxSize = -1;
+    options.mipmaps = false;
+    options.linearColorSpace = false;
+    services::Services::gallery().loadImageAtPathAsync(
+        path, options, [this, alive, import, pickedIn, path](std::shared_ptr<engine::Texture> picture) {
+            auto still = alive.lock();
+            if (!still || !*still || import != _importGeneration) return;  // gone, or a newer pick wins
+            // Placed now, it would take the preview from a photo just taken, or show in another mode.
+            if (_gameState != pickedIn || _flagPreviewingPhoto) {
+                engine::Log::info("Gallery: the picked picture arrived after the user moved on; not placed");
+                return;
+            }
+            _placeExternalImage(path, std::move(picture));
+        });
+}
+
+void World::_placeExternalImage(const std::string& path, std::shared_ptr<engine::Texture> picture) {
+    if (!_capturePreviewElement) return;
     if (!picture || picture->isPlaceholder()) {
         // Offering the grey stand-in for placing would pin it for good; the user picks again.
         engine::Log::info("Gallery: the picture cannot be opened, nothing to place");

@@ -2,7 +2,8 @@
 // The device gallery: albums of pictures and videos the user keeps outside the app. Saving puts
 // an image (as JPEG) or a video's bytes into an album under a file-name pattern whose "{0}" the
 // gallery fills so that no existing file is ever replaced. Picking asks the user for one image
-// and answers with its path on the main thread (nothing at all when the user cancels).
+// and answers with its path on the main thread (nothing at all when the user cancels). A picked
+// picture is read as a regular file only: a FIFO or a device would never end.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ struct ImageLoadOptions {
 class Gallery {
 public:
     using PickCallback = std::function<void(const std::string& path)>;
+    using LoadCallback = std::function<void(std::shared_ptr<engine::Texture> texture)>;
     virtual ~Gallery() = default;
 
     // Asks for access to the gallery (writeAccess: saving too) and answers what the user allows.
@@ -47,6 +49,11 @@ public:
     // when it cannot be read.
     virtual std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path,
                                                              const ImageLoadOptions& options = {}) = 0;
+    // The same without holding up the frame loop: a huge picture takes many seconds to read, so
+    // the file is read and decoded off the main thread, and onLoaded gets the texture (or the
+    // placeholder) at a later main-thread drain, never during this call.
+    virtual void loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options,
+                                      LoadCallback onLoaded) = 0;
 };
 
 }  // namespace services

@@ -52,6 +52,14 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
     return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
+const char* kindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "no regular file";
+}
+
 }  // namespace
 
 std::string GalleryFiles::defaultRoot() {
@@ -161,6 +169,44 @@ std::optional<std::string> GalleryFiles::writeNew(const std::string& root, const
     ::unlink(temporary.c_str());
     error = "no free file name for '" + pattern + "' in " + folder.string();
     return std::nullopt;
+}
+
+bool GalleryFiles::readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                                   std::string& error) {
+    // Without O_NONBLOCK, open(2) itself would wait on a FIFO; the descriptor is looked at first.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0) {
+        const int openErrno = errno;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))  // a socket cannot be opened at all
+            error = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
+        else error = std::strerror(openErrno);
+        return false;
+    }
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        error = !regular ? std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file"
+                         : "the file is " + std::to_string(st.st_size) + " bytes, too large";
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return true;
 }
 
 }  // namespace services

@@ -1,6 +1,6 @@
 #pragma once
-// The file side of the gallery: where albums live, which names are safe, and writing a file into
-// an album under a pattern without ever replacing what is there.
+// The file side of the gallery: where albums live, which names are safe, writing a file into an
+// album under a pattern without ever replacing what is there, and reading a picked file.
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -30,6 +30,12 @@ public:
     static std::optional<std::string> writeNew(const std::string& root, const std::string& album,
                                                const std::string& pattern, const std::vector<uint8_t>& bytes,
                                                std::string& error);
+
+    // The whole of the regular file at path into bytes, when it holds at most maxBytes. Anything
+    // else is refused without waiting, with the reason: opening a FIFO to read waits for a writer
+    // that may never come, and a device or a socket may never end.
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                                std::string& error);
 };
 
 }  // namespace services

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
+#include "engine/core/MainThread.h"
 
 namespace services {
 
@@ -24,6 +25,11 @@ std::shared_ptr<engine::Texture> NoGallery::loadImageAtPath(const std::string& p
     engine::Log::error("Gallery: cannot load the image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) +
                        ", there is no gallery");
     return engine::Texture::placeholder();
+}
+
+void NoGallery::loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options, LoadCallback onLoaded) {
+    auto texture = loadImageAtPath(path, options);
+    if (onLoaded) engine::MainThread::post([onLoaded = std::move(onLoaded), texture] { onLoaded(texture); });
 }
 
 }  // namespace services

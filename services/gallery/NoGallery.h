@@ -13,6 +13,7 @@ public:
                                          const std::string&) override;
     void pickImage(const std::string&, const std::string&, int, PickCallback) override;
     std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path, const ImageLoadOptions& options) override;
+    void loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options, LoadCallback onLoaded) override;
 };
 
 }  // namespace services

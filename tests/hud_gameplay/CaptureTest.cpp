@@ -2,10 +2,12 @@
 // preview's pin / discard / save buttons.
 #include <filesystem>
 
+#include "engine/render/GpuContext.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTarget.h"
 #include "hud_gameplay/HudFixture.h"
 #include "photos/PhotoManager.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -186,4 +188,57 @@ TEST_F(HudCapture, WithoutAFrontCameraTheSwitchKeepsTheBackCamera) {
     ASSERT_TRUE(press("CaptureButton"));
     ASSERT_EQ(captures.seen.size(), 1u);
     EXPECT_FALSE(captures.seen[0].second) << "taken with the back camera";
+}
+
+// The selfie is the picture the user framed: the front feed is shown mirrored and covering the
+// screen with its shape kept, and the stored photo matches what was on the screen, pixel for
+// pixel in the open middle of it (away from the buttons).
+class HudSelfieFraming : public HudTest {
+protected:
+    void SetUp() override {
+        width = 270, height = 480;
+        gpu = engine::GpuContext::createHeadless(width, height);
+        ASSERT_TRUE(gpu) << "no headless GPU context";
+        HudTest::SetUp();
+        tutorialsSeen();
+    }
+    std::unique_ptr<engine::GpuContext> gpu;
+};
+
+TEST_F(HudSelfieFraming, TheStoredSelfieIsWhatTheFrontFeedShowed) {
+    // Red grows to the right and green upwards: a stretch, a crop and a mirror each show.
+    auto picture = std::make_shared<engine::Texture>(451, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 451; ++x)
+            picture->setPixel32(x, y,
+                                {static_cast<uint8_t>(x * 255 / 450), static_cast<uint8_t>(y * 255 / 299), 128, 255});
+    openHud();
+    ASSERT_TRUE(press("CaptureRotateCameraButton"));
+    frontCamera->pushFrame(*picture);
+    seconds(2.5f);  // the mode caption has faded
+    auto shown = testing_support::readScreen(width, height);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(press("CaptureButton"));
+    frontCamera->pushFrame(*picture);
+    step(2);
+    ASSERT_TRUE(press("ButtonUpload"));
+    step(2);
+    ASSERT_EQ(PlayerData::photos.size(), 1u);
+    auto file = PhotoManager::photoPath(PlayerData::photos[0]->uid);
+    ASSERT_TRUE(file);
+    auto stored = engine::loadImageFile(*file);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->width(), width);
+    ASSERT_EQ(stored->height(), height);
+
+    // Mirrored: red falls from left to right on the screen.
+    EXPECT_GT(shown->getPixel32(40, height / 2).r, shown->getPixel32(width - 40, height / 2).r + 40);
+    int off = 0, looked = 0;
+    for (int y = height / 3; y <= height * 2 / 3; y += 8)
+        for (int x = 20; x < width - 20; x += 8) {
+            const auto a = shown->getPixel32(x, y), b = stored->getPixel32(x, y);
+            ++looked;
+            if (std::abs(a.r - b.r) > 10 || std::abs(a.g - b.g) > 10) ++off;
+        }
+    EXPECT_EQ(off, 0) << off << " of " << looked << " points differ between the screen and the stored photo";
 }

@@ -1,8 +1,16 @@
 // The FFmpeg camera: the test scene, looping videos, still images, photos, and sources that fail.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -145,13 +153,13 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         std::string logged;
     };
     const Case cases[] = {
-        {dir.file("missing.mp4"), "cannot open file " + dir.file("missing.mp4")},
-        {dir.file("not-a-video.mp4"), "cannot open file " + dir.file("not-a-video.mp4")},
-        {dir.file("empty.png"), "cannot open file " + dir.file("empty.png")},
+        {dir.file("missing.mp4"), "cannot open file \"" + dir.file("missing.mp4") + "\""},
+        {dir.file("not-a-video.mp4"), "cannot open file \"" + dir.file("not-a-video.mp4") + "\""},
+        {dir.file("empty.png"), "cannot open file \"" + dir.file("empty.png") + "\""},
         {std::string(ORMALINE_TEST_DATA) + "/truncated.jpg", "truncated.jpg"},
-        {"/dev/video-that-is-not-there", "cannot open device /dev/video-that-is-not-there"},
-        {huge,
-         "cannot open file " + huge + ": the size of its pictures cannot be read within the budget of 40000000 pixels"},
+        {"/dev/video-that-is-not-there", "cannot open device \"/dev/video-that-is-not-there\""},
+        {huge, "cannot open file \"" + huge +
+                   "\": the size of its pictures cannot be read within the budget of 40000000 pixels"},
     };
     for (const Case& c : cases) {
         auto capture = engine::CaptureLogSink::attach();
@@ -171,6 +179,58 @@ TEST(FfmpegCamera, ASourceThatCannotBeOpenedIsOneLogLineAndNoFrames) {
         camera.stopPreview();
         engine::Log::removeSink(capture);
     }
+}
+
+// A FIFO would hold the camera's worker in open(2) until something writes to it, and quitting the
+// app waits for that worker: it is refused, as is anything else that is no regular file.
+TEST(FfmpegCamera, AFifoASocketOrAFolderIsRefusedWithOneLineAndTheCameraStillCloses) {
+    testing_support::TempDir dir;
+    const std::string fifo = dir.file("camera.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.file("camera.sock");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directories(dir.file("folder.mp4"));
+    struct Case {
+        std::string setting;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {socketPath, "it is a socket, not a regular file"},
+        {dir.file("folder.mp4"), "it is a folder, not a regular file"},
+        {"/dev/shm", "it is a folder, not a camera device"},
+    };
+    for (const Case& c : cases) {
+        auto capture = engine::CaptureLogSink::attach();
+        auto camera = std::make_unique<FfmpegCamera>(parseCameraSource(c.setting, CameraFacing::BACK), 0.3);
+        camera->startPreview([](std::shared_ptr<engine::Texture>) { FAIL() << "no preview expected"; });
+        EXPECT_TRUE(runFramesUntil([&] { return capture->contains(c.logged); }, 5)) << c.setting;
+        runFramesFor(0.2);
+        EXPECT_EQ(camera->frameCount(), 0) << c.setting;
+        EXPECT_EQ(capture->count("Back camera:"), 1u) << c.setting;
+        // Closing the camera is what quitting does; it must come back, however long it is given.
+        std::atomic<bool> closed{false};
+        std::thread([&closed, doomed = std::move(camera)]() mutable {
+            doomed.reset();
+            closed = true;
+        }).detach();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!closed && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!closed) {
+            // The worker is stuck for good: no test after this one could run in this process.
+            ADD_FAILURE() << c.setting << ": closing the camera did not return";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        engine::Log::removeSink(capture);
+    }
+    ::close(listening);
 }
 
 TEST(FfmpegCamera, NoCameraConfiguredIsUnavailableAndSaysSo) {

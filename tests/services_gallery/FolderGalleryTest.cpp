@@ -1,6 +1,12 @@
 // The folder gallery: saving images and videos, permission, loading pictures, and picking.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -130,6 +136,41 @@ TEST(FolderGallery, APictureThatCannotBeReadLoadsAsThePlaceholder_UsesSharedMedi
         EXPECT_TRUE(capture->contains("Gallery: cannot load the image \"" + path + "\""));
         engine::Log::removeSink(capture);
     }
+}
+
+// Opening a FIFO to read waits for a writer: a pick of one would hold the app for good. Only
+// regular files are read, whichever way the picture is asked for.
+TEST(FolderGallery, APickThatIsNoRegularFileIsRefusedAtOnceAndSaysWhatItIs) {
+    testing_support::TempDir dir;
+    const std::string fifo = dir.file("picture.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.file("picture.jpg");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directories(dir.file("album.png"));
+    FolderGallery gallery(dir.path(), std::make_shared<ScriptedPicker>());
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {socketPath, "it is a socket, not a regular file"},
+        {dir.file("album.png"), "it is a folder, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, why] : cases) {
+        auto capture = engine::CaptureLogSink::attach();
+        auto texture = gallery.loadImageAtPath(path, {});
+        EXPECT_TRUE(texture && texture->isPlaceholder()) << path;
+        std::shared_ptr<engine::Texture> later;
+        gallery.loadImageAtPathAsync(path, {}, [&](std::shared_ptr<engine::Texture> t) { later = std::move(t); });
+        EXPECT_TRUE(testing_support::runFramesUntil([&] { return later != nullptr; }, 30)) << path;
+        EXPECT_TRUE(later && later->isPlaceholder()) << path;
+        EXPECT_EQ(capture->count(why), 2u) << path;
+        engine::Log::removeSink(capture);
+    }
+    ::close(listening);
 }
 
 TEST(ScriptedPicker, AnswersQueuedThenTheStandingPickThenNothing) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
+#include "services_camera/WaitFor.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -111,6 +113,32 @@ TEST(FolderGallery, APictureOfTwentyThousandPixelsSquareComesInSmallerWithinTheB
     // downscale a little more).
     EXPECT_LT(peakResidentMegabytes(), 600);
     engine::Log::removeSink(log);
+}
+
+// Shrinking a huge picture while it decodes takes seconds: the frame loop goes on meanwhile, and
+// the picture arrives through the main-thread queue.
+TEST(FolderGallery, AHugePictureIsDecodedOffTheFrameLoopAndArrivesThroughTheQueue) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("huge.png");
+    ASSERT_TRUE(writeHugePng(path, 20000, 20000));
+    services::FolderGallery gallery(dir.path(), std::make_shared<services::ScriptedPicker>());
+    std::shared_ptr<engine::Texture> picture;
+    gallery.loadImageAtPathAsync(path, {.maxSize = -1}, [&](std::shared_ptr<engine::Texture> t) {
+        EXPECT_TRUE(engine::MainThread::isMainThread());
+        picture = std::move(t);
+    });
+    EXPECT_EQ(picture, nullptr) << "never answered during the call";
+    int frames = 0;
+    ASSERT_TRUE(testing_support::runFramesUntil(
+        [&] {
+            ++frames;
+            return picture != nullptr;
+        },
+        600));
+    EXPECT_GT(frames, 1) << "frames ran while it was read";
+    EXPECT_EQ(picture->width(), 5000);
+    EXPECT_EQ(picture->height(), 5000);
+    EXPECT_NEAR(picture->getPixel32(4900, 2500).r, 207, 3);
 }
 
 TEST(FolderGallery, AJpegOverTheBudgetIsScaledByItsDecoderToFit) {

@@ -67,6 +67,61 @@ TEST_F(WorldTest, APictureThatCannotBeOpenedIsNotOfferedForPlacingAndSaysSo) {
     EXPECT_TRUE(preview->sceneObject().activeSelf());
 }
 
+// A huge picture takes seconds to decode: the world asks for it off the frame loop and places it
+// when the gallery's answer comes through the main-thread queue, frames running in between.
+TEST_F(WorldTest, APickedPictureIsReadOffTheFrameLoopAndPlacedWhenItArrives) {
+    startWorld();
+    auto* preview = world->capturePreviewElement();
+    gallery->holdLoads = true;  // the decode goes on until the test lets it end
+    gallery->images["/pics/huge.png"] = picture(300, 200);
+    gallery->pickAnswers.push_back("/pics/huge.png");
+    ConstantsEvent::dispatchOpenExternal();
+    const long before = engine::Time::frameCount();
+    step(10);
+    EXPECT_EQ(engine::Time::frameCount(), before + 10) << "the frame loop goes on";
+    EXPECT_EQ(gallery->heldLoads(), 1u) << "asked for off the main thread";
+    EXPECT_FALSE(world->flagFirstPlaceExternalPhoto()) << "nothing to place before the picture is read";
+    EXPECT_FALSE(preview->sceneObject().activeSelf());
+
+    gallery->releaseLoads();
+    step(2);
+    EXPECT_TRUE(world->flagFirstPlaceExternalPhoto());
+    EXPECT_TRUE(preview->sceneObject().activeSelf());
+    EXPECT_EQ(world->selectedPhotoElement(), preview);
+}
+
+// While the picture is read the user goes on: to another mode, or taking a photo whose preview
+// the import would replace. The picture that arrives then is not placed.
+TEST_F(WorldTest, APickedPictureThatArrivesAfterTheUserMovedOnIsNotPlaced) {
+    startWorld();
+    auto* preview = world->capturePreviewElement();
+    gallery->holdLoads = true;
+    const auto import = picture(300, 200);
+    gallery->images["/pics/huge.png"] = import;
+    auto pickThen = [&](const std::function<void()>& moveOn) {
+        gallery->pickAnswers.push_back("/pics/huge.png");
+        ConstantsEvent::dispatchOpenExternal();
+        step(2);
+        moveOn();
+        step(2);
+        gallery->releaseLoads();
+        step(2);
+        EXPECT_FALSE(world->flagFirstPlaceExternalPhoto());
+        EXPECT_NE(preview->tex(), import);
+    };
+    pickThen([] { ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP); });
+    EXPECT_FALSE(preview->sceneObject().activeSelf());
+    EXPECT_EQ(log->count("Gallery: the picked picture arrived after the user moved on; not placed"), 1u);
+
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
+    step(2);
+    const auto photo = picture(90, 160);
+    pickThen([&] { ConstantsEvent::dispatchCapturePreview(photo, false); });
+    EXPECT_TRUE(preview->sceneObject().activeSelf());
+    EXPECT_EQ(preview->tex(), photo) << "the photo just taken keeps its preview";
+    EXPECT_EQ(log->count("Gallery: the picked picture arrived after the user moved on; not placed"), 2u);
+}
+
 TEST_F(WorldTest, APinchScalesTheImportWithinATenthAndOneAndAHalf) {
     startWorld();
     gallery->images["/p.png"] = picture();

@@ -72,8 +72,9 @@ std::string CameraSource::url() const {
 std::string CameraSource::describe() const {
     switch (kind) {
         case Kind::Test: return "the test scene";
-        case Kind::Device: return "device " + path;
-        case Kind::File: return "file " + path;
+        // The path is the user's text: quoted, so no name breaks the line it is logged in.
+        case Kind::Device: return "device " + engine::quoteForLog(path);
+        case Kind::File: return "file " + engine::quoteForLog(path);
         case Kind::None: break;
     }
     return "no camera";

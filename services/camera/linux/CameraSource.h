@@ -18,7 +18,7 @@ struct CameraSource {
     // The FFmpeg input: the filter graph of the test scene, the device path, or the file path
     // behind an explicit "file:" so that no part of a file name is taken for a protocol.
     std::string url() const;
-    // For log lines: "the test scene", "device /dev/video0", "file clip.mp4".
+    // For log lines: "the test scene", "device \"/dev/video0\"", "file \"clip.mp4\"" (the path quoted).
     std::string describe() const;
 };
 

@@ -1,17 +1,22 @@
 #include "services/camera/linux/FeedDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/render/ImageCodec.h"
+#include "services/camera/linux/RgbaPictureConverter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace services {
@@ -42,6 +47,53 @@ bool overBudget(int64_t width, int64_t height) {
 
 std::string budgetText() { return std::to_string(PIXEL_BUDGET) + " pixels"; }
 
+const char* kindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISREG(mode)) return "a regular file";
+    return "no kind of file known";
+}
+
+// A file source is read as a regular file only. Opening a FIFO for reading waits for a writer
+// that may never come, inside open(2) where no interrupt reaches: so the file is opened without
+// waiting and looked at before anything reads from it, and FFmpeg reads from that descriptor.
+int openRegularFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0) {
+        const int openErrno = errno;
+        // A socket cannot be opened at all; say what it is rather than "no such device".
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            error = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
+        else error = std::strerror(openErrno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A V4L2 camera is a character device; anything else under /dev/ is refused before FFmpeg opens it.
+bool isCharacterDevice(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISCHR(st.st_mode)) return true;
+    error = std::string("it is ") + kindOfFile(st.st_mode) + ", not a camera device";
+    return false;
+}
+
+constexpr int FILE_BUFFER_BYTES = 64 * 1024;
+
 }  // namespace
 
 struct FeedDecoder::Impl {
@@ -49,23 +101,66 @@ struct FeedDecoder::Impl {
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
-    SwsContext* scaler = nullptr;
+    std::unique_ptr<RgbaPictureConverter> converter;
     int stream = -1;
     bool draining = false;
     std::function<bool()> interrupted;
+    int file = -1;  // a file source's descriptor, read through fileInput
+    AVIOContext* fileInput = nullptr;
 
     static int onInterrupt(void* self) {
         auto* impl = static_cast<Impl*>(self);
         return impl->interrupted && impl->interrupted() ? 1 : 0;
     }
 
+    static int readFile(void* self, uint8_t* buffer, int size) {
+        auto* impl = static_cast<Impl*>(self);
+        if (onInterrupt(self)) return AVERROR_EXIT;
+        for (;;) {
+            const ssize_t n = ::read(impl->file, buffer, static_cast<size_t>(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return AVERROR(errno);
+            return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+        }
+    }
+
+    static int64_t seekFile(void* self, int64_t offset, int whence) {
+        auto* impl = static_cast<Impl*>(self);
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(impl->file, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(impl->file, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    }
+
+    bool attachFile(const std::string& path, std::string& error) {
+        file = openRegularFile(path, error);
+        if (file < 0) return false;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(FILE_BUFFER_BYTES));
+        if (buffer) fileInput = avio_alloc_context(buffer, FILE_BUFFER_BYTES, 0, this, &readFile, nullptr, &seekFile);
+        if (!fileInput) {
+            av_free(buffer);
+            error = "out of memory";
+            return false;
+        }
+        format->pb = fileInput;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        return true;
+    }
+
     void close() {
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        converter.reset();
         av_frame_free(&picture);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        if (fileInput) {
+            av_freep(&fileInput->buffer);
+            avio_context_free(&fileInput);
+        }
+        if (file >= 0) ::close(file);
+        file = -1;
         stream = -1;
         draining = false;
     }
@@ -77,20 +172,11 @@ struct FeedDecoder::Impl {
                     budgetText();
             return false;
         }
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_RGBA,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler) {
-            error = "unsupported picture format";
-            return false;
-        }
         frame.width = w;
         frame.height = h;
         frame.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        // Writing the last row first with a negative stride turns the picture bottom-up.
-        const int stride = w * 4;
-        uint8_t* dst[4] = {frame.pixels.data() + static_cast<size_t>(h - 1) * stride, nullptr, nullptr, nullptr};
-        int dstStride[4] = {-stride, 0, 0, 0};
-        sws_scale(scaler, picture->data, picture->linesize, 0, h, dst, dstStride);
+        if (!converter) converter = std::make_unique<RgbaPictureConverter>();
+        if (!converter->convert(*picture, frame.pixels.data(), error)) return false;
         const int64_t pts = picture->best_effort_timestamp;
         frame.seconds =
             pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(pts) * av_q2d(format->streams[stream]->time_base);
@@ -119,6 +205,7 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
             }
             break;
         case CameraSource::Kind::Device:
+            if (!isCharacterDevice(source.path, error)) return false;
             input = av_find_input_format("video4linux2");
             if (!input) {
                 error = "this FFmpeg has no V4L2 support";
@@ -134,11 +221,17 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
     }
     d.format = avformat_alloc_context();
     d.format->interrupt_callback = {&Impl::onInterrupt, &d};
+    if (source.kind == CameraSource::Kind::File && !d.attachFile(source.path, error)) {
+        av_dict_free(&options);
+        close();
+        return false;
+    }
     int rc = avformat_open_input(&d.format, source.url().c_str(), input, &options);
     av_dict_free(&options);
     if (rc < 0) {
         error = errorText(rc);
         d.format = nullptr;  // freed by avformat_open_input on failure
+        close();             // the file it was to read
         return false;
     }
     // Finding the stream's parameters may decode a picture: it is held to the budget too.

@@ -1,8 +1,10 @@
 #pragma once
 // Opens a camera source with FFmpeg and decodes its pictures into RGBA pixels laid out like a
 // texture's (rows bottom-up). Pictures are held to the image codec's pixel budget: a source whose
-// pictures are bigger is refused when it opens, before anything of that size is allocated. Used
-// on the camera's worker thread only.
+// pictures are bigger is refused when it opens, before anything of that size is allocated. A
+// file source is read as a regular file only, and a device source must be a character device:
+// a FIFO would hold the worker in open(2), out of reach of any interrupt. Used on the camera's
+// worker thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>

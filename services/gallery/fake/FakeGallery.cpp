@@ -41,4 +41,19 @@ std::shared_ptr<engine::Texture> FakeGallery::loadImageAtPath(const std::string&
     return engine::Texture::placeholder();
 }
 
+void FakeGallery::loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options,
+                                       LoadCallback onLoaded) {
+    auto answer = [texture = loadImageAtPath(path, options), onLoaded = std::move(onLoaded)] {
+        if (onLoaded) onLoaded(texture);
+    };
+    if (holdLoads) _held.push_back(std::move(answer));
+    else engine::MainThread::post(std::move(answer));
+}
+
+void FakeGallery::releaseLoads() {
+    auto held = std::move(_held);
+    _held.clear();
+    for (auto& answer : held) engine::MainThread::post(std::move(answer));
+}
+
 }  // namespace services

@@ -78,13 +78,28 @@ void FolderGallery::pickImage(const std::string& title, const std::string& mimeT
     _picker->pick(title, mimeType, std::move(onPicked));
 }
 
-std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::string& path,
-                                                                const ImageLoadOptions& options) {
+namespace {
+
+// The file read and decoded: any thread may do it. Nothing (with a log line) when it cannot be.
+std::shared_ptr<engine::Texture> decodePicture(const std::string& path, const ImageLoadOptions& options) {
     engine::DecodeOptions decode;
     decode.maxSize = options.maxSize > 0 ? options.maxSize : 0;
     // Whatever made the picture, the user picked it: a huge one comes in smaller, never refused.
     decode.shrinkOverBudget = true;
-    auto texture = engine::loadImageFile(path, decode);
+    // A file that big cannot hold a picture the decoder could shrink into its budget.
+    const size_t maxBytes = decode.pixelBudget * 8 + (size_t{64} << 20);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!GalleryFiles::readRegularFile(path, maxBytes, bytes, error)) {
+        engine::Log::error("Gallery: cannot read the image " + engine::quoteForLog(path) + ": " + error);
+        return nullptr;
+    }
+    return engine::decodeImage(bytes, decode);
+}
+
+// The decoded picture made a texture: on the main thread, which owns the GPU.
+std::shared_ptr<engine::Texture> finishPicture(std::shared_ptr<engine::Texture> texture, const std::string& path,
+                                               const ImageLoadOptions& options) {
     if (!texture) {
         engine::Log::error("Gallery: cannot load the image " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
         return engine::Texture::placeholder();
@@ -99,6 +114,22 @@ std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::strin
     texture->name = path;
     texture->apply();
     return texture;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> FolderGallery::loadImageAtPath(const std::string& path,
+                                                                const ImageLoadOptions& options) {
+    return finishPicture(decodePicture(path, options), path, options);
+}
+
+void FolderGallery::loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options,
+                                         LoadCallback onLoaded) {
+    _loader->load([path, options] { return decodePicture(path, options); },
+                  [path, options, onLoaded = std::move(onLoaded)](std::shared_ptr<engine::Texture> texture) {
+                      auto finished = finishPicture(std::move(texture), path, options);
+                      if (onLoaded) onLoaded(std::move(finished));
+                  });
 }
 
 }  // namespace services

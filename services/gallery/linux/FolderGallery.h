@@ -1,10 +1,12 @@
 #pragma once
 // The gallery on this machine: albums are folders under one root (the pictures folder by
 // default); storage access follows the device's storage permission; picking goes to a picker
-// that suits the host (a file chooser, a dropped file, or answers given in advance).
+// that suits the host (a file chooser, a dropped file, or answers given in advance). Picked
+// pictures are read as regular files only, and decoded off the main thread when asked to.
 #include <memory>
 
 #include "services/gallery/Gallery.h"
+#include "services/gallery/linux/BackgroundImageLoader.h"
 #include "services/gallery/linux/ImagePicker.h"
 
 namespace services {
@@ -31,6 +33,7 @@ public:
                                          const std::string& fileNamePattern) override;
     void pickImage(const std::string& title, const std::string& mimeType, int maxSize, PickCallback onPicked) override;
     std::shared_ptr<engine::Texture> loadImageAtPath(const std::string& path, const ImageLoadOptions& options) override;
+    void loadImageAtPathAsync(const std::string& path, const ImageLoadOptions& options, LoadCallback onLoaded) override;
 
 private:
     GalleryPermission save(const std::vector<uint8_t>& bytes, const std::string& album, const std::string& pattern,
@@ -38,6 +41,7 @@ private:
 
     std::string _root;
     std::shared_ptr<ImagePicker> _picker;
+    std::unique_ptr<BackgroundImageLoader> _loader = std::make_unique<BackgroundImageLoader>();
 };
 
 }  // namespace services

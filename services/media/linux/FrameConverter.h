@@ -26,7 +26,9 @@ public:
     // threads: bands converted at once; 0 = one per core this process may run on.
     bool open(int width, int height, int threads, std::string& error);
     // rgba: width × height × 4 bytes, rows bottom-up. picture: a writable YUV 4:2:0 frame of the
-    // padded size, padded at the right and at the bottom. False when swscale fails.
+    // padded size, padded at the right and at the bottom, whose planes FFmpeg allocated
+    // (av_frame_get_buffer): swscale's SIMD paths write whole blocks past a row's end, into the
+    // padding such planes carry. False when swscale fails.
     bool convert(const uint8_t* rgba, AVFrame& picture);
 
     int threads() const { return _threads; }

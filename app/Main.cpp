@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "hud/RecordingAlbum.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
 #include "screens/ScreenManager.h"
@@ -75,6 +76,9 @@ void Main::_onApplicationNotice(engine::Application::Notice pNotice) {
     using Notice = engine::Application::Notice;
     // Coming back from the background needs nothing: the state in memory is current.
     if (pNotice == Notice::Background || pNotice == Notice::Quit) PlayerData::Save();
+    // Recordings stopped just before the quit are still being written; the HUD that made them
+    // may have closed since.
+    if (pNotice == Notice::Quit) RecordingAlbum::finishAll();
 }
 
 void Main::onDestroy() {

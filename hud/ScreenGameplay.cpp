@@ -9,7 +9,6 @@
 #include "app/ConstantsEvent.h"
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Transform.h"
@@ -23,6 +22,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "hud/RecordingAlbum.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
@@ -173,6 +173,7 @@ void ScreenGameplay::_init() {
     services::Permissions& permissions = services::Services::permissions();
     if (!permissions.hasPermission(RECORD_AUDIO)) permissions.requestPermission(RECORD_AUDIO);
     services::Services::gallery().requestPermission(true);
+    _offerLeftRecordings();
 
     engine::Screen::orientation(engine::ScreenOrientation::AutoRotation);
 
@@ -473,12 +474,11 @@ void ScreenGameplay::_onApplicationNotice(int pNotice) {
     using Notice = engine::Application::Notice;
     const auto notice = static_cast<Notice>(pNotice);
     if (notice == Notice::LowMemory) OnLowMemory();
-    if (notice == Notice::Quit && _isVideoRecording) {
-        endRecord();
-        // The app ends after this frame: wait for the file here and hand it to the gallery now,
-        // so the recording is kept.
-        videoRecorder.reset();
-        engine::MainThread::drain();
+    if (notice == Notice::Quit) {
+        if (_isVideoRecording) endRecord();
+        // The app ends after this frame: the files of this recording and of any stopped shortly
+        // before are waited for here and handed to the gallery now, so that none is lost.
+        RecordingAlbum::finishAll();
     }
 }
 

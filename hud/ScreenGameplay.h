@@ -9,7 +9,8 @@
 // The work is spread over four files: this screen's set-up, layout and tabs (ScreenGameplay.cpp),
 // capture and gallery import (ScreenGameplayCapture.cpp), recording and screenshots
 // (ScreenGameplayRecording.cpp), and swipes, tutorial overlays and notices
-// (ScreenGameplayNotices.cpp).
+// (ScreenGameplayNotices.cpp). A stopped recording's way into the album outlives the screen: it
+// is RecordingAlbum's.
 #include <glm/glm.hpp>
 #include <memory>
 #include <span>
@@ -21,7 +22,7 @@
 #include "qz/utils/SpriteIndex.h"
 #include "screens/ScreenBase.h"
 #include "services/media/Microphone.h"
-#include "services/media/RealtimeClock.h"
+#include "services/media/RecordingClock.h"
 
 namespace engine {
 class AspectRatioFitter;
@@ -39,6 +40,7 @@ namespace services {
 class CameraDevice;
 class Mp4Recorder;
 class Torch;
+enum class GalleryPermission;
 }  // namespace services
 namespace QZ::Tween {
 class SceneObjectTween;
@@ -55,6 +57,14 @@ public:
     static constexpr const char* PHOTO_NOT_STORED_NOTICE =
         "Your photos could not be saved on this device just now. They stay where you pinned them; the app will try "
         "again.";
+    static constexpr const char* VIDEO_NOT_SAVED_NOTICE =
+        "Your video could not be saved to the gallery: it is full or cannot be written to. The video is kept on this "
+        "phone and goes into the gallery as soon as it can.";
+    static constexpr const char* VIDEOS_STILL_KEPT_NOTICE =
+        "Videos you recorded earlier still cannot be saved to the gallery: it is full or cannot be written to. They "
+        "are kept on this phone until the gallery can take them.";
+    static constexpr const char* SCREENSHOT_NOT_SAVED_NOTICE =
+        "Your screenshot could not be saved to the gallery: it is full or cannot be written to.";
     static constexpr float FLASH_TIME = 0.4f;
     static constexpr float BLINK_TIME = 0.75f;
     static constexpr float MAX_RECORD_SECONDS = 900;
@@ -156,7 +166,10 @@ private:
     void _setVideoButtonsActive(bool pEnabled);
     void _showStorageWarning();
     void _updateRecording(float dt);
-    void _onFileReady(const std::string& pPath);
+    // The gallery's answer for a finished recording (it may come after the HUD has gone).
+    void _onRecordingSaved(services::GalleryPermission pAnswer);
+    void _offerLeftRecordings();
+    void _onGallerySave(services::GalleryPermission pAnswer, const char* pRefusedNotice);
     void _captureVideoFrame();
     engine::FrameRoutine RecordFrames();
     engine::FrameRoutine TakeScreenshotAndSave();
@@ -261,7 +274,7 @@ private:
     float _freeDiskSpace = 0;
     std::shared_ptr<engine::RenderTarget> _recordingTexture;
     std::shared_ptr<engine::Texture> _frameTexture;
-    std::shared_ptr<services::RealtimeClock> clock;
+    std::shared_ptr<services::RecordingClock> clock;
     std::shared_ptr<services::Mp4Recorder> videoRecorder;
     services::Microphone* audioDevice = nullptr;
 

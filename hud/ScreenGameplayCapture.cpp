@@ -206,6 +206,7 @@ engine::FrameRoutine ScreenGameplay::SaveCapture() {
     const services::GalleryPermission answer = services::Services::gallery().saveImageToGallery(
         *image, engine::Settings::get("album", "Ormaline"), PHOTO_FILE_PATTERN);
     Log::info(std::string("Permission result: ") + services::toString(answer));
+    _onGallerySave(answer, nullptr);
 }
 
 void ScreenGameplay::onExternalButtonPushed() { ConstantsEvent::dispatchOpenExternal(); }

@@ -2,8 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
@@ -20,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "hud/RecordingAlbum.h"
 #include "hud/ScreenGameplay.h"
 #include "qz/assets/AssetManager.h"
 #include "qz/assets/Manifest.h"
@@ -55,25 +54,6 @@ engine::ScreenOrientation heldOrientation() {
             return engine::Screen::height() < engine::Screen::width() ? engine::ScreenOrientation::LandscapeLeft
                                                                       : engine::ScreenOrientation::Portrait;
     }
-}
-
-// Reads the finished recording, gives it to the gallery and deletes the temporary file. Touches no
-// scene object, so it may run after the HUD has gone.
-void saveRecording(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    if (!in) {
-        Log::info("The recording " + engine::quoteForLog(pPath, engine::LOG_QUOTE_PATH_BYTES) +
-                  " cannot be read; nothing was saved");
-        return;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const services::GalleryPermission answer =
-        services::Services::gallery().saveVideoToGallery(bytes, album(), ScreenGameplay::VIDEO_FILE_PATTERN);
-    if (answer != services::GalleryPermission::Granted)
-        Log::info(std::string("The recording was not saved to the gallery: ") + services::toString(answer));
-    std::error_code ec;
-    std::filesystem::remove(pPath, ec);
 }
 
 }  // namespace
@@ -114,7 +94,7 @@ void ScreenGameplay::startRecord() {
     const int width = engine::Screen::width(), height = engine::Screen::height();
     _recordingTexture = std::make_shared<engine::RenderTarget>(width, height, 24);
     _frameTexture = std::make_shared<engine::Texture>(width, height, engine::TextureFormat::RGB24, false);
-    clock = std::make_shared<services::RealtimeClock>();
+    clock = std::make_shared<services::RecordingClock>();
 
     services::RecorderSettings settings;
     settings.width = width;
@@ -122,10 +102,11 @@ void ScreenGameplay::startRecord() {
     settings.frameRate = VIDEO_FRAME_RATE;
     settings.sampleRate = AUDIO_SAMPLE_RATE;
     settings.channelCount = AUDIO_CHANNELS;
-    settings.onFinished = [](const std::string& pPath) { saveRecording(pPath); };
     settings.videoBitRate = VIDEO_BIT_RATE;
     settings.keyFrameInterval = KEY_FRAME_INTERVAL;
-    videoRecorder = services::Services::recorder(settings);
+    videoRecorder = RecordingAlbum::newRecorder(settings, [this, alive = _alive](services::GalleryPermission pAnswer) {
+        if (*alive) _onRecordingSaved(pAnswer);
+    });
     StartMicrophone();
     startRoutine(RecordFrames());
 }
@@ -164,10 +145,29 @@ void ScreenGameplay::endRecord() {
     _frameTexture.reset();
     if (_recordButton) _recordButton->sprite(QZ::AssetManager::getSprite(recordStartSprite));
     StopMicrophone();
-    if (videoRecorder) videoRecorder->finishWriting();
+    // The recorder finishes the file on its own thread and the album takes it from there, whether
+    // or not this screen is still open by then.
+    RecordingAlbum::finish(std::move(videoRecorder));
+    videoRecorder.reset();
 }
 
-void ScreenGameplay::_onFileReady(const std::string& pPath) { saveRecording(pPath); }
+void ScreenGameplay::_onRecordingSaved(services::GalleryPermission pAnswer) {
+    if (pAnswer != services::GalleryPermission::Granted) _displayNotification(VIDEO_NOT_SAVED_NOTICE);
+}
+
+void ScreenGameplay::_offerLeftRecordings() {
+    if (RecordingAlbum::offerLeftBehind() != services::GalleryPermission::Granted)
+        _displayNotification(VIDEOS_STILL_KEPT_NOTICE);
+}
+
+void ScreenGameplay::_onGallerySave(services::GalleryPermission pAnswer, const char* pRefusedNotice) {
+    if (pAnswer != services::GalleryPermission::Granted) {
+        if (pRefusedNotice) _displayNotification(pRefusedNotice);
+        return;
+    }
+    // The gallery takes files again: the recordings it refused before go in now.
+    RecordingAlbum::offerKept();
+}
 
 void ScreenGameplay::_updateRecording(float dt) {
     if (!_isVideoRecording) {
@@ -209,6 +209,7 @@ engine::FrameRoutine ScreenGameplay::RecordFrames() {
 
 void ScreenGameplay::_captureVideoFrame() {
     if (!videoRecorder || !_recordingTexture || !_frameTexture || !clock) return;
+    clock->advance();
     std::shared_ptr<engine::RenderTarget> frame = videoRecorder->acquireFrame();
     if (_mainCamera) {
         _mainCamera->targetTexture(_recordingTexture);
@@ -278,6 +279,7 @@ engine::FrameRoutine ScreenGameplay::TakeScreenshotAndSave() {
     const services::GalleryPermission answer =
         services::Services::gallery().saveImageToGallery(*image, album(), PHOTO_FILE_PATTERN);
     Log::info(std::string("Permission result: ") + services::toString(answer));
+    _onGallerySave(answer, SCREENSHOT_NOT_SAVED_NOTICE);
     if (_mainCamera) _mainCamera->targetTexture(nullptr);
     engine::RenderTarget::active(nullptr);
     target.reset();

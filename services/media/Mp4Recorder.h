@@ -1,7 +1,7 @@
 #pragma once
 // Records video frames and float audio samples into an MP4 file (H.264 and AAC). Frames come in
 // from the main thread, samples from any thread, each with a timestamp in nanoseconds on one
-// clock (see RealtimeClock): the timestamps, not the nominal frame rate, give the timing. Encoding
+// clock (see RecordingClock): the timestamps, not the nominal frame rate, give the timing. Encoding
 // runs elsewhere; a frame loop that commits faster than the encoder can take loses its oldest
 // queued frames, never its time. finishWriting closes the file; the completion callback then gets
 // the path of the finished temporary file, on the main thread. The caller owns that file.
@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 class RenderTarget;
@@ -39,10 +40,13 @@ public:
     virtual void commitFrame(const engine::Texture& frame, long long timestamp) = 0;
     // Any thread. Samples interleaved by channel; timestamp of the first sample.
     virtual void commitSamples(std::span<const float> samples, long long timestamp) = 0;
-    // Nothing is taken after this. Destroying a recorder that was never finished discards it.
+    // Nothing is taken after this. Destroying a recorder that was never finished discards it;
+    // destroying a finished one waits until its file is written and its completion call posted.
     virtual void finishWriting() = 0;
     // Frames dropped because the encoder was behind.
     virtual long droppedFrames() const = 0;
+    // From finishWriting until the file is written (its completion call posted) or given up.
+    virtual bool finishing() const { return false; }
 };
 
 // Makes recorders; tests bind one that makes fakes.
@@ -50,6 +54,13 @@ class RecorderFactory {
 public:
     virtual ~RecorderFactory() = default;
     virtual std::unique_ptr<Mp4Recorder> create(const RecorderSettings& settings) = 0;
+
+    // Recording files an earlier run left behind where recorders write them (it crashed or was
+    // killed before the video reached the gallery). A file a recorder is still writing, in this
+    // run or another, is not among them.
+    virtual std::vector<std::string> leftRecordings() { return {}; }
+    // Whether the file holds a video a player can play: a recording cut short has no index.
+    virtual bool playable(const std::string&) { return false; }
 };
 
 }  // namespace services

@@ -2,6 +2,7 @@
 // photo, a screenshot and a recording into the album folder, the recording checked as a player
 // reads it.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -34,6 +35,9 @@ std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extensi
 class HudAlbumRun : public HudTest {
 protected:
     void SetUp() override {
+        // The recorders' temporary files go into a folder of this test, where the HUD's start
+        // finds no recording another run left behind.
+        ::setenv("TMPDIR", data.path().c_str(), 1);
         width = 540, height = 960;
         gpu = engine::GpuContext::createHeadless(width, height);
         ASSERT_TRUE(gpu) << "no headless GPU context";
@@ -127,9 +131,8 @@ TEST_F(HudAlbumRun, AShutterPressEndsAsAPinnedPhotoAndTheCameraModeFillsTheAlbum
     EXPECT_EQ(testing_support::number(*sound, "sample_rate"), 44100);
     EXPECT_EQ((*sound)["channels"], 2);
     const double duration = testing_support::number(probed["format"], "duration");
-    // Wall time: a loaded machine may start the first frame late, never end the video later.
-    EXPECT_LE(duration, recorded + 0.3) << frames << " frames recorded";
-    EXPECT_GE(duration, recorded * 0.5) << frames << " frames recorded";
+    // The app's time, 1/60 s a frame here however long the frames took, and the last frame's.
+    EXPECT_NEAR(duration, frames / 60.0 + 1 / 30.0, 1 / 30.0) << frames << " frames in " << recorded << " s";
     const double shownFrames = testing_support::number(*video, "nb_read_frames");
     EXPECT_GT(shownFrames, frames / 4) << "frames are only dropped while the encoder is behind";
     EXPECT_LE(shownFrames, frames + 1);

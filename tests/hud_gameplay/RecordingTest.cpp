@@ -1,5 +1,9 @@
 // Video recording in camera mode: the timer, the storage and 15-minute rules, low memory, the
-// file into the album; and the notice box the 15-minute rule leaves until the next touch.
+// file into the album, or kept when the gallery refuses it; the recording clock; and the notice
+// box the 15-minute rule and a refused save leave until the next touch.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +29,7 @@ protected:
     // Recording time passes in the longest steps a screen takes.
     void recordFor(float s) { step(static_cast<int>(s / 0.1f + 0.5f), 0.1f); }
     bool recordButtonEnabled() { return object("RecordButton")->getComponent<engine::Button>()->interactable(); }
+    std::string noticeText() { return object("NotificationText")->getComponent<engine::TextLabel>()->text(); }
 };
 
 TEST_F(HudRecording, TheTimerCountsMinutesAndSecondsAndTheFifteenMinuteRuleEndsTheRecordingWithItsNotice) {
@@ -178,7 +183,7 @@ TEST_F(HudRecording, AScreenshotWithTheFlashOnLightsTheTorchFirstThenSavesAndSho
     EXPECT_NEAR(flash->alpha(), 0, 1e-4);
 }
 
-TEST_F(HudRecording, ADeniedGallerySaveOfAScreenshotIsOnlyLogged) {
+TEST_F(HudRecording, ADeniedGallerySaveOfAScreenshotIsLoggedAndToldInTheNoticeBox) {
     gallery->permission = services::GalleryPermission::Denied;
     openHud();
     ASSERT_TRUE(press("ButtonCameraMode"));
@@ -188,4 +193,158 @@ TEST_F(HudRecording, ADeniedGallerySaveOfAScreenshotIsOnlyLogged) {
     step(3);
     EXPECT_TRUE(logged("Permission result: Denied"));
     EXPECT_FALSE(torch->isOn());
+    ASSERT_TRUE(shown("NotificationBackground"));
+    EXPECT_EQ(noticeText(), ScreenGameplay::SCREENSHOT_NOT_SAVED_NOTICE);
+}
+
+TEST_F(HudRecording, ARecordingStoppedJustBeforeTheAppQuitsIsSaved) {
+    startRecording();
+    recordFor(1.0f);
+    ASSERT_TRUE(press("RecordButton"));
+    // No frame runs after the quit: the hand-over cannot wait for the next one.
+    engine::Application::notify(engine::Application::Notice::Quit);
+    ASSERT_EQ(gallery->savedVideos.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(recorders->finishedPath));
+}
+
+TEST_F(HudRecording, ARecordingIsSavedWhenTheHudClosesBeforeItsFileIsWritten) {
+    startRecording();
+    recordFor(1.0f);
+    ASSERT_TRUE(press("RecordButton"));
+    ScreenManager::closeAllScreens();
+    step(2);
+    ASSERT_EQ(gallery->savedVideos.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(recorders->finishedPath));
+}
+
+// Every frame of a recording is stamped with the app's own unscaled time, however long the frame
+// took on the wall clock; the microphone's sound with the time of the latest frame.
+TEST_F(HudRecording, TheRecordingClockIsTheAppsUnscaledClock) {
+    startRecording();
+    recordFor(1.0f);
+    const float buffer[4] = {0.1f, -0.1f, 0.2f, -0.2f};
+    EXPECT_TRUE(microphone->push(buffer, 12345));
+    ASSERT_TRUE(press("RecordButton"));
+    const auto frames = recorders->created[0]->frames();
+    ASSERT_EQ(frames.size(), 10u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(frames[i].timestamp), 0.1e9 * static_cast<double>(i + 1), 1e3) << i;
+    ASSERT_EQ(recorders->created[0]->samples().size(), 1u);
+    EXPECT_EQ(recorders->created[0]->samples()[0].timestamp, frames.back().timestamp);
+}
+
+// The gallery refuses the video: the notice box says so, the file waits in the data folder, and
+// the next save the gallery takes (a screenshot, or the next video) brings it in and deletes it.
+struct NextSaveCase {
+    const char* name;
+    bool screenshot;
+};
+
+void PrintTo(const NextSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class HudRefusedVideo : public HudRecording, public ::testing::WithParamInterface<NextSaveCase> {};
+
+TEST_P(HudRefusedVideo, IsKeptAndGoesInWithTheNextSave) {
+    gallery->permission = services::GalleryPermission::Denied;
+    startRecording();
+    recordFor(1.0f);
+    ASSERT_TRUE(press("RecordButton"));
+    step(2);
+    ASSERT_TRUE(shown("NotificationBackground"));
+    EXPECT_EQ(noticeText(), ScreenGameplay::VIDEO_NOT_SAVED_NOTICE);
+    EXPECT_FALSE(std::filesystem::exists(recorders->finishedPath));
+    const std::string kept = data.file("unsaved-recordings/recording.mp4");
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(gallery->savedVideos.empty());
+
+    touch();
+    gallery->permission = services::GalleryPermission::Granted;
+    if (GetParam().screenshot) {
+        ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+        seconds(0.3f);
+        ASSERT_TRUE(press("PictureButton"));
+        step(3);
+        EXPECT_EQ(gallery->savedImages.size(), 1u);
+    } else {
+        std::ofstream(recorders->finishedPath) << "next mp4";
+        ASSERT_TRUE(press("RecordButton"));
+        recordFor(0.5f);
+        ASSERT_TRUE(press("RecordButton"));
+        step(2);
+    }
+    std::vector<std::string> saved;
+    for (const auto& video : gallery->savedVideos) saved.emplace_back(video.bytes.begin(), video.bytes.end());
+    if (GetParam().screenshot) EXPECT_EQ(saved, std::vector<std::string>{"mp4 bytes"});
+    else EXPECT_EQ(saved, (std::vector<std::string>{"next mp4", "mp4 bytes"}));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_FALSE(shown("NotificationBackground"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NextSaves, HudRefusedVideo,
+                         ::testing::Values(NextSaveCase{"Screenshot", true}, NextSaveCase{"Recording", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What an earlier run left: a crash's recordings in the temporary folder (one plays, one was cut
+// off) and a video the gallery refused then. The HUD's start deals with all of them.
+struct LeftBehindCase {
+    const char* name;
+    services::GalleryPermission answer;
+};
+
+void PrintTo(const LeftBehindCase& c, std::ostream* os) { *os << c.name; }
+
+class HudLeftRecordings : public HudRecording, public ::testing::WithParamInterface<LeftBehindCase> {};
+
+TEST_P(HudLeftRecordings, AreFinishedIntoTheAlbumOrKeptAndTheCutOffOneIsRemoved) {
+    gallery->permission = GetParam().answer;
+    const bool granted = GetParam().answer == services::GalleryPermission::Granted;
+    data.write("tmp/ormaline-recording-AAAAAA.mp4", "whole");
+    data.write("tmp/ormaline-recording-BBBBBB.mp4", "cut");
+    data.write("unsaved-recordings/ormaline-recording-KKKKKK.mp4", "refused before");
+    recorders->left = {data.file("tmp/ormaline-recording-AAAAAA.mp4"), data.file("tmp/ormaline-recording-BBBBBB.mp4")};
+    recorders->playableFiles = {recorders->left[0]};
+    openHud();
+    EXPECT_FALSE(std::filesystem::exists(recorders->left[0]));
+    EXPECT_FALSE(std::filesystem::exists(recorders->left[1])) << "it cannot be played";
+    std::vector<std::string> saved;
+    for (const auto& video : gallery->savedVideos) saved.emplace_back(video.bytes.begin(), video.bytes.end());
+    const bool keptThere = std::filesystem::exists(data.file("unsaved-recordings/ormaline-recording-AAAAAA.mp4"));
+    if (granted) {
+        EXPECT_EQ(saved, (std::vector<std::string>{"whole", "refused before"}));
+        EXPECT_TRUE(std::filesystem::is_empty(data.file("unsaved-recordings")));
+        EXPECT_FALSE(shown("NotificationBackground"));
+    } else {
+        EXPECT_TRUE(saved.empty());
+        EXPECT_TRUE(keptThere) << "waits in the data folder with the one from before";
+        EXPECT_TRUE(std::filesystem::exists(data.file("unsaved-recordings/ormaline-recording-KKKKKK.mp4")));
+        ASSERT_TRUE(shown("NotificationBackground"));
+        EXPECT_EQ(noticeText(), ScreenGameplay::VIDEOS_STILL_KEPT_NOTICE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GalleryAnswers, HudLeftRecordings,
+                         ::testing::Values(LeftBehindCase{"Granted", services::GalleryPermission::Granted},
+                                           LeftBehindCase{"Denied", services::GalleryPermission::Denied}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The temporary folder on a file system of its own (a tmpfs): the refused video cannot be renamed
+// into the data folder, so it is copied there whole and the temporary file goes.
+TEST_F(HudRecording, ARefusedVideoFromAnotherFileSystemIsCopiedWholeIntoTheDataFolder) {
+    const std::filesystem::path shm = "/dev/shm";
+    struct stat shared {
+    }, own{};
+    if (::stat(shm.c_str(), &shared) != 0 || ::stat(data.path().c_str(), &own) != 0 || shared.st_dev == own.st_dev)
+        GTEST_SKIP() << "no tmpfs apart from the data folder's file system";
+    recorders->finishedPath = (shm / ("ormaline-recording-" + std::to_string(::getpid()) + ".mp4")).string();
+    std::ofstream(recorders->finishedPath) << "mp4 bytes";
+    gallery->permission = services::GalleryPermission::Denied;
+    startRecording();
+    recordFor(0.5f);
+    ASSERT_TRUE(press("RecordButton"));
+    step(2);
+    EXPECT_FALSE(std::filesystem::exists(recorders->finishedPath));
+    const auto kept =
+        data.file("unsaved-recordings") + "/" + std::filesystem::path(recorders->finishedPath).filename().string();
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "mp4 bytes");
 }

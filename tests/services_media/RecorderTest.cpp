@@ -371,7 +371,8 @@ TEST(Mp4Recorder, TheRegistryMakesRecordersWithTheBoundFactory) {
     Services::bind<RecorderFactory>(factory);
     auto fake = Services::recorder(settingsFor(32, 24, finished));
     ASSERT_EQ(factory->created.size(), 1u);
-    EXPECT_EQ(factory->created[0], fake.get());
+    fake->acquireFrame();
+    EXPECT_EQ(factory->created[0]->acquireCount(), 1) << "the recorder handed out is the one the factory shows";
     EXPECT_EQ(factory->created[0]->settings.width, 32);
     fake->commitFrame(*frame(32, 24, 1), 5);
     fake->finishWriting();
@@ -379,4 +380,22 @@ TEST(Mp4Recorder, TheRegistryMakesRecordersWithTheBoundFactory) {
     EXPECT_EQ(finished.path, "/tmp/recorded.mp4");
     EXPECT_EQ(factory->created[0]->frames().size(), 1u);
     finished.path.clear();  // not a file of ours
+}
+
+// A microphone that runs ahead of the recording's clock (a stepped run drawing its frames slower
+// than real time hears more than the frames span) must not make the video outlast its pictures.
+TEST(Mp4Recorder, SoundBeyondTheNewestPictureIsLeftOutOfTheVideo) {
+    Finished finished;
+    auto recorder = recorderFor(64, 48, finished);
+    commitFrames(*recorder, 64, 48, 30, 1'000'000'000LL / 30);
+    commitTone(*recorder, 0, 1.5, 0);
+    ASSERT_TRUE(finish(*recorder, finished));
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    const auto* audio = testing_support::stream(info, "audio");
+    ASSERT_TRUE(video && audio);
+    const double pictures = testing_support::number(*video, "duration");
+    EXPECT_NEAR(pictures, 1.0, 1 / 60.0);
+    EXPECT_NEAR(testing_support::number(*audio, "duration"), pictures, 1024.0 / RATE);
+    EXPECT_NEAR(testing_support::number(info["format"], "duration"), pictures, 1024.0 / RATE);
 }

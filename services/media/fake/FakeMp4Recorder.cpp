@@ -1,5 +1,7 @@
 #include "services/media/fake/FakeMp4Recorder.h"
 
+#include <algorithm>
+
 #include "engine/core/MainThread.h"
 #include "engine/render/RenderTarget.h"
 
@@ -58,10 +60,41 @@ void FakeMp4Recorder::finishWriting() {
         engine::MainThread::post([callback = settings.onFinished, path = finishedPath] { callback(path); });
 }
 
+namespace {
+
+// What the owner holds: the recorder itself stays with the factory for the test to look at.
+class FakeRecorderHandle : public Mp4Recorder {
+public:
+    explicit FakeRecorderHandle(std::shared_ptr<FakeMp4Recorder> recorder) : _recorder(std::move(recorder)) {}
+    std::shared_ptr<engine::RenderTarget> acquireFrame() override { return _recorder->acquireFrame(); }
+    void commitFrame(engine::RenderTarget& frame, long long timestamp) override {
+        _recorder->commitFrame(frame, timestamp);
+    }
+    void commitFrame(const engine::Texture& frame, long long timestamp) override {
+        _recorder->commitFrame(frame, timestamp);
+    }
+    void commitSamples(std::span<const float> samples, long long timestamp) override {
+        _recorder->commitSamples(samples, timestamp);
+    }
+    void finishWriting() override { _recorder->finishWriting(); }
+    long droppedFrames() const override { return _recorder->droppedFrames(); }
+    bool finishing() const override { return _recorder->finishing(); }
+
+private:
+    std::shared_ptr<FakeMp4Recorder> _recorder;
+};
+
+}  // namespace
+
 std::unique_ptr<Mp4Recorder> FakeRecorderFactory::create(const RecorderSettings& settings) {
-    auto recorder = std::make_unique<FakeMp4Recorder>(settings, finishedPath);
+    auto recorder = std::make_shared<FakeMp4Recorder>(settings, finishedPath);
     created.push_back(recorder.get());
-    return recorder;
+    _made.push_back(recorder);
+    return std::make_unique<FakeRecorderHandle>(std::move(recorder));
+}
+
+bool FakeRecorderFactory::playable(const std::string& path) {
+    return std::find(playableFiles.begin(), playableFiles.end(), path) != playableFiles.end();
 }
 
 }  // namespace services

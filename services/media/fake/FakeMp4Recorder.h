@@ -52,10 +52,19 @@ class FakeRecorderFactory : public RecorderFactory {
 public:
     // The path each recorder's completion callback receives.
     std::string finishedPath = "/tmp/fake-recording.mp4";
-    // Every recorder made, oldest first; they stay alive while their owner holds them.
+    // Every recorder made, oldest first; each stays here for the factory's life, whenever its
+    // owner lets it go.
     std::vector<FakeMp4Recorder*> created;
+    // What an earlier run left behind, and which files count as playable videos.
+    std::vector<std::string> left;
+    std::vector<std::string> playableFiles;
 
     std::unique_ptr<Mp4Recorder> create(const RecorderSettings& settings) override;
+    std::vector<std::string> leftRecordings() override { return left; }
+    bool playable(const std::string& path) override;
+
+private:
+    std::vector<std::shared_ptr<FakeMp4Recorder>> _made;
 };
 
 }  // namespace services

@@ -19,21 +19,10 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "services/media/linux/Mp4Encoder.h"
+#include "services/media/linux/RecordingFiles.h"
 
 namespace services {
 namespace {
-
-std::string makeTemporaryFile() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "ormaline-recording-XXXXXX.mp4").string();
-    if (ec) pattern = "/tmp/ormaline-recording-XXXXXX.mp4";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemps(name.data(), 4);
-    if (fd < 0) return {};
-    ::close(fd);
-    return name.data();
-}
 
 // The encoder's threads yield to the frame loop: a recording queues its frames and catches up in
 // the loop's idle time, while a frame the loop draws late is late on the screen and in the video.
@@ -50,6 +39,8 @@ void yieldToTheFrameLoop() {
 struct FfmpegMp4Recorder::Impl {
     RecorderSettings settings;
     std::string path;
+    // Held while the recorder lives: the file is this run's, however long it takes to hand over.
+    int lock = -1;
     size_t frameBytes = 0;
     size_t queueFrames = QUEUE_FRAMES;
 
@@ -70,6 +61,7 @@ struct FfmpegMp4Recorder::Impl {
     bool cancelled = false;
     std::atomic<long> dropped{0};
     std::atomic<bool> accepting{true};
+    std::atomic<bool> workerDone{false};
 
     Mp4Encoder encoder;
     bool failed = false;
@@ -119,6 +111,11 @@ struct FfmpegMp4Recorder::Impl {
     }
 
     void run() {
+        encode();
+        workerDone = true;
+    }
+
+    void encode() {
         yieldToTheFrameLoop();
         open();
         std::string error;
@@ -175,7 +172,7 @@ FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t qu
     d.queueFrames = std::max<size_t>(1, queueFrames);
     d.frameBytes =
         static_cast<size_t>(std::max(0, settings.width)) * static_cast<size_t>(std::max(0, settings.height)) * 4;
-    d.path = makeTemporaryFile();
+    d.path = RecordingFiles::create(d.lock);
     d.worker = std::thread([&d] { d.run(); });
 }
 
@@ -191,11 +188,17 @@ FfmpegMp4Recorder::~FfmpegMp4Recorder() {
     d.accepting = false;
     d.wake.notify_all();
     if (d.worker.joinable()) d.worker.join();
+    RecordingFiles::unlock(d.lock);
 }
 
 const std::string& FfmpegMp4Recorder::path() const { return _impl->path; }
 
 long FfmpegMp4Recorder::droppedFrames() const { return _impl->dropped.load(); }
+
+bool FfmpegMp4Recorder::finishing() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->finishing && !_impl->workerDone;
+}
 
 std::shared_ptr<engine::RenderTarget> FfmpegMp4Recorder::acquireFrame() {
     Impl& d = *_impl;

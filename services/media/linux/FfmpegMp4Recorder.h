@@ -2,12 +2,14 @@
 // The recorder on this machine: a worker thread owns the encoder and takes frames from a queue
 // of QUEUE_FRAMES; when the queue is full the oldest frame is dropped (and counted), so the frame
 // loop never waits. Sound has its own queue: it is small and never dropped. The file is a
-// temporary file of its own until the completion callback hands it over.
+// temporary file of its own (see RecordingFiles), held until the recorder is destroyed: the
+// completion callback hands it over, and the owner lets the recorder go once the file is dealt with.
 #include <memory>
 #include <span>
 #include <string>
 
 #include "services/media/Mp4Recorder.h"
+#include "services/media/linux/RecordingFiles.h"
 
 namespace engine {
 class Texture;
@@ -30,6 +32,7 @@ public:
     void commitSamples(std::span<const float> samples, long long timestamp) override;
     void finishWriting() override;
     long droppedFrames() const override;
+    bool finishing() const override;
 
     // The temporary file; empty when none could be made.
     const std::string& path() const;
@@ -45,6 +48,8 @@ public:
     std::unique_ptr<Mp4Recorder> create(const RecorderSettings& settings) override {
         return std::make_unique<FfmpegMp4Recorder>(settings);
     }
+    std::vector<std::string> leftRecordings() override { return RecordingFiles::left(); }
+    bool playable(const std::string& path) override { return RecordingFiles::playable(path); }
 };
 
 }  // namespace services

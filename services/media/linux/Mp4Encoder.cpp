@@ -141,11 +141,24 @@ struct Mp4Encoder::Impl {
         return drain(codec, stream, error);
     }
 
-    // Whole encoder frames from the fifo; with flush, the rest as a short last frame.
+    // The sample frame where the newest picture ends. Sound is never encoded beyond it: a
+    // microphone that runs ahead of the recording's clock (a stepped run drawing its frames
+    // slower than real time) would otherwise make the video last longer than what was recorded.
+    int64_t pictureEnd() const {
+        if (frames == 0) return 0;
+        const double frameSeconds = 1.0 / std::max(1.0f, settings.frameRate);
+        return std::llround((static_cast<double>(lastVideoTimestamp - origin) / 1e9 + frameSeconds) *
+                            settings.sampleRate);
+    }
+
+    // Whole encoder frames from the fifo up to the end of the pictures; with flush, the rest up to
+    // there as a short last frame, and what lies beyond is dropped.
     bool encodeAudio(bool flush, std::string& error) {
         const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1024;
-        while (av_audio_fifo_size(fifo) >= frameSize || (flush && av_audio_fifo_size(fifo) > 0)) {
-            const int n = std::min(frameSize, av_audio_fifo_size(fifo));
+        const int64_t end = pictureEnd();
+        while ((av_audio_fifo_size(fifo) >= frameSize && audioPts + frameSize <= end) ||
+               (flush && av_audio_fifo_size(fifo) > 0 && audioPts < end)) {
+            const int n = static_cast<int>(std::min<int64_t>({frameSize, av_audio_fifo_size(fifo), end - audioPts}));
             av_frame_unref(sound);
             sound->nb_samples = n;
             sound->format = audio->sample_fmt;
@@ -160,6 +173,7 @@ struct Mp4Encoder::Impl {
             audioPts += n;
             if (!encode(audio, audioStream, sound, error)) return false;
         }
+        if (flush) av_audio_fifo_reset(fifo);
         return true;
     }
 
@@ -390,10 +404,8 @@ struct Mp4Encoder::Impl {
             error = "no frames were recorded";
             return false;
         }
-        // The sound track runs to the end of the last frame.
-        const double frameSeconds = 1.0 / std::max(1.0f, settings.frameRate);
-        const double end = static_cast<double>(lastVideoTimestamp - origin) / 1e9 + frameSeconds;
-        if (!silenceUntil(std::llround(end * settings.sampleRate), error)) return false;
+        // The sound track runs to the end of the last frame, and no further.
+        if (!silenceUntil(pictureEnd(), error)) return false;
         if (!encodeAudio(true, error)) return false;
         if (!encode(video, videoStream, nullptr, error)) return false;
         if (!encode(audio, audioStream, nullptr, error)) return false;

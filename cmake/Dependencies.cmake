@@ -20,13 +20,17 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavdevice libavutil libswscale libswresample)
 pkg_check_modules(LIBGPS REQUIRED IMPORTED_TARGET libgps)
+# Text in every script: fallback fonts found through fontconfig, runs shaped with HarfBuzz (the
+# bidi algorithm and line breaking come from ICU).
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
 set(ORMALINE_ENGINE_DEPS
   SQLite::SQLite3 nlohmann_json::nlohmann_json pugixml::pugixml glm::glm
-  PNG::PNG JPEG::JPEG Freetype::Freetype ICU::uc ICU::i18n
+  PNG::PNG JPEG::JPEG Freetype::Freetype PkgConfig::FONTCONFIG PkgConfig::HARFBUZZ ICU::uc ICU::i18n
   PkgConfig::EGL PkgConfig::GLESV2 Threads::Threads)
 set(ORMALINE_SERVICE_DEPS
   CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS SDL2::SDL2 Threads::Threads)

@@ -9,6 +9,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiRect.h"
 
@@ -84,6 +85,11 @@ float TextLabel::preferredHeight() const {
     return l && !l->lines.empty() ? l->height : 0;
 }
 
+int TextLabel::missingGlyphs() const {
+    const TextLayout* l = layout(false);
+    return l ? l->missingGlyphs : 0;
+}
+
 void TextLabel::buildMesh(UiMesh& out) const {
     UiRect* r = uiRect();
     if (!r || _text.empty()) return;
@@ -132,7 +138,7 @@ void TextLabel::buildMesh(UiMesh& out) const {
             const AtlasGlyph& g = atlas.glyph(placed.index);
             if (g.width == 0) continue;
             const glm::vec4 uv{g.x / texW, g.y / texH, g.width / texW, g.height / texH};
-            const glm::vec2 pen{lineX + placed.x, baseline};
+            const glm::vec2 pen{lineX + placed.x, baseline + placed.y};
             UiQuad q;
             q.uvRect = uv;
             glm::vec2* pos = q.corners;

@@ -1,6 +1,7 @@
 #pragma once
-// Text on a UI rectangle, drawn with DejaVu Sans through FreeType. UTF-8; '\n' breaks lines;
-// long lines wrap at word boundaries when wrap is on. Sizes are canvas units; glyphs are
+// Text on a UI rectangle, drawn with DejaVu Sans and, for what it lacks, the installed fonts that
+// have it; shaped, and right-to-left text read right to left (see Font). UTF-8; '\n' breaks
+// lines; long lines wrap where a line may break when wrap is on. Sizes are canvas units; glyphs are
 // rasterised at the canvas's pixel scale so they stay sharp.
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ public:
     float preferredWidth() const;
     // Height of all lines as laid out at the rectangle's current width.
     float preferredHeight() const;
+    // Characters of the text that no installed font draws: each shows as the missing glyph.
+    int missingGlyphs() const;
 
     void buildMesh(UiMesh& out) const override;
     void readFields(const nlohmann::json& fields) override;

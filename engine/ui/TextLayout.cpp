@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/TextShaper.h"
+
 namespace engine {
 
 std::u32string decodeUtf8(std::string_view text) {
@@ -49,16 +51,101 @@ std::u32string decodeUtf8(std::string_view text) {
 
 namespace {
 
-struct Pending {
-    uint32_t index;
-    float x, advance;
-    bool space;
+// A line of a paragraph: its code points, trailing spaces left out.
+struct LineSpan {
+    uint32_t start, end;
 };
 
-float lineWidth(const std::vector<Pending>& line, size_t count) {
-    for (size_t i = count; i > 0; --i)
-        if (!line[i - 1].space) return line[i - 1].x + line[i - 1].advance;
-    return 0;
+uint32_t withoutTrailingSpaces(const ShapedParagraph& p, uint32_t start, uint32_t end) {
+    while (end > start && (p.flags[end - 1] & ShapedParagraph::kSpace)) --end;
+    return end;
+}
+
+// Widths are sums of the same advances in different orders: a line measured to fit exactly must
+// not wrap on the last bit of a float.
+constexpr float kFitSlack = 1e-3f;
+
+// Greedy, as a text field wraps: as much on a line as fits, broken at the last opportunity
+// before the first character that does not fit; a line without one breaks before that character.
+std::vector<LineSpan> wrap(ShapedParagraph& p, float fontSize, float maxWidth) {
+    const auto n = static_cast<uint32_t>(p.text.size());
+    if (maxWidth <= 0 || p.width * fontSize <= maxWidth + kFitSlack) return {{0, withoutTrailingSpaces(p, 0, n)}};
+    findLineBreaks(p);
+    std::vector<LineSpan> lines;
+    uint32_t lineStart = 0, lastBreak = 0;
+    float width = 0;       // [lineStart, i)
+    float breakInked = 0;  // ink before lastBreak
+    float inked = 0;       // [lineStart, the last non-space)
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t flags = p.flags[i];
+        const float advance = p.advances[i] * fontSize;
+        if ((flags & ShapedParagraph::kBreakBefore) && i > lineStart) lastBreak = i, breakInked = inked;
+        const bool space = flags & ShapedParagraph::kSpace;
+        if (!space && (flags & ShapedParagraph::kClusterStart) && i > lineStart &&
+            width + advance > maxWidth + kFitSlack) {
+            // Back to the last opportunity with a word before it; without one, break here.
+            const uint32_t at = lastBreak > lineStart && breakInked > 0 ? lastBreak : i;
+            lines.push_back({lineStart, withoutTrailingSpaces(p, lineStart, at)});
+            lineStart = at;
+            lastBreak = lineStart;
+            width = inked = breakInked = 0;
+            for (uint32_t k = lineStart; k < i; ++k) {
+                width += p.advances[k] * fontSize;
+                if (!(p.flags[k] & ShapedParagraph::kSpace)) inked = width;
+            }
+            if (i > lineStart && width + advance > maxWidth + kFitSlack) {
+                // Still too long: the word carried over is longer than a line.
+                lines.push_back({lineStart, withoutTrailingSpaces(p, lineStart, i)});
+                lineStart = lastBreak = i;
+                width = inked = 0;
+            }
+        }
+        width += advance;
+        if (!space) inked = width;
+    }
+    lines.push_back({lineStart, withoutTrailingSpaces(p, lineStart, n)});
+    return lines;
+}
+
+// The runs of a line left to right: the bidi algorithm's rule L2, reversing every sequence of
+// runs at each level from the highest down to the lowest odd one.
+std::vector<const ShapedRun*> visualRuns(const ShapedParagraph& p, LineSpan line) {
+    std::vector<const ShapedRun*> runs;
+    uint8_t highest = 0, lowestOdd = 255;
+    for (const ShapedRun& r : p.runs) {
+        if (r.end <= line.start || r.start >= line.end) continue;
+        runs.push_back(&r);
+        highest = std::max(highest, r.level);
+        if (r.level % 2) lowestOdd = std::min(lowestOdd, r.level);
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i]->level < level) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < runs.size() && runs[end]->level >= level) ++end;
+            std::reverse(runs.begin() + static_cast<ptrdiff_t>(i), runs.begin() + static_cast<ptrdiff_t>(end));
+            i = end;
+        }
+    return runs;
+}
+
+void place(const ShapedParagraph& p, LineSpan span, float fontSize, TextLayout& out) {
+    TextLine line{out.glyphs.size(), 0, 0};
+    float pen = 0;
+    for (const ShapedRun* run : visualRuns(p, span))
+        for (size_t g = run->first; g < run->first + run->count; ++g) {
+            const ShapedGlyph& glyph = p.glyphs[g];
+            if (glyph.cluster < span.start || glyph.cluster >= span.end) continue;
+            out.glyphs.push_back({glyph.key, pen + glyph.xOffset * fontSize, glyph.yOffset * fontSize});
+            pen += glyph.advance * fontSize;
+        }
+    line.count = out.glyphs.size() - line.first;
+    line.width = pen;
+    out.widestLine = std::max(out.widestLine, line.width);
+    out.lines.push_back(line);
 }
 
 }  // namespace
@@ -70,51 +157,14 @@ TextLayout layoutText(Font& font, std::string_view text, float fontSize, float m
     out.lineAdvance = font.lineHeight() * fontSize * lineSpacing;
     if (text.empty()) return out;
 
-    std::vector<Pending> line;
-    float pen = 0;
-    uint32_t previous = 0;
-    auto emit = [&](size_t count) {
-        TextLine l{out.glyphs.size(), count, lineWidth(line, count)};
-        for (size_t i = 0; i < count; ++i) out.glyphs.push_back({line[i].index, line[i].x});
-        out.widestLine = std::max(out.widestLine, l.width);
-        out.lines.push_back(l);
-    };
-
-    for (char32_t cp : decodeUtf8(text)) {
-        if (cp == U'\n') {
-            emit(line.size());
-            line.clear();
-            pen = 0;
-            previous = 0;
-            continue;
-        }
-        if (cp == U'\r' || (cp < 0x20 && cp != U'\t')) continue;
-        const bool space = cp == U' ' || cp == U'\t';
-        const uint32_t glyph = font.glyphIndex(cp == U'\t' ? U' ' : cp);
-        const float advance = font.advance(glyph) * fontSize * (cp == U'\t' ? 4.0f : 1.0f);
-        float x = pen + (previous ? font.kerning(previous, glyph) * fontSize : 0);
-        if (!space && maxWidth > 0 && x + advance > maxWidth && !line.empty()) {
-            // Break after the last space that follows a word; without one, break here.
-            size_t wordStart = 0;
-            for (size_t i = line.size(); i > 0; --i)
-                if (line[i - 1].space) {
-                    wordStart = i;
-                    break;
-                }
-            const bool wordBefore = wordStart > 0 && lineWidth(line, wordStart) > 0;
-            if (!wordBefore) wordStart = line.size();
-            emit(wordStart);
-            std::vector<Pending> rest(line.begin() + static_cast<ptrdiff_t>(wordStart), line.end());
-            const float shift = rest.empty() ? 0 : rest.front().x;
-            for (auto& g : rest) g.x -= shift;
-            line = std::move(rest);
-            x = line.empty() ? 0 : x - shift;
-        }
-        line.push_back({glyph, x, advance, space});
-        pen = x + advance;
-        previous = glyph;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        ShapedParagraph& paragraph = font.shaped(text.substr(start, end - start));
+        out.missingGlyphs += paragraph.missingGlyphs;
+        for (LineSpan span : wrap(paragraph, fontSize, maxWidth)) place(paragraph, span, fontSize, out);
+        if (end == text.size()) break;
+        start = end + 1;
     }
-    emit(line.size());
 
     const float lineCount = static_cast<float>(out.lines.size());
     out.height = (font.ascender() - font.descender()) * fontSize + (lineCount - 1) * out.lineAdvance;

@@ -42,8 +42,9 @@ preview::FittedLine oneStepAtATime(std::string head, const std::string& tail, fl
     std::string text = head + tail;
     while (size > SMALLEST && measure(text, size) > width) --size;
     while (!head.empty() && measure(text, size) > width) {
-        do head.pop_back();
-        while (!head.empty() && (static_cast<unsigned char>(head.back()) & 0xC0) == 0x80);
+        // The continuation bytes of the last character, then its lead byte.
+        while (!head.empty() && (static_cast<unsigned char>(head.back()) & 0xC0) == 0x80) head.pop_back();
+        if (!head.empty()) head.pop_back();
         while (!head.empty() && head.back() == ' ') head.pop_back();
         text = head + "\u2026" + tail;
     }

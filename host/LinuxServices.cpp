@@ -58,8 +58,12 @@ void bindLinuxServices(bool window) {
     // before the camera it reads and the tile source before the HTTP client it fetches with.
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
     Services::bind<LocationService>(location());
-    Services::bind<StreetMapService>(makeTileSource(
-        Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
+    UrlTileOptions tileOptions;
+    tileOptions.attribution = Settings::get("tiles-attribution");
+    tileOptions.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
+    Services::bind<StreetMapService>(
+        makeTileSource(Settings::get("tiles", "none"),
+                       engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), tileOptions));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
         static_cast<int>(CameraFacing::BACK));

@@ -82,6 +82,12 @@ const std::vector<Flag>& flags() {
          "Street-map tiles: mbtiles:FILE, dir:DIR ({z}/{x}/{y}.png), url:TEMPLATE (cached in the data folder), none "
          "(the default).",
          checks::tileSource},
+        {"tiles-attribution", "TEXT",
+         "The credit a url: tile server asks for, shown in small text at the bottom corner of the map.",
+         checks::notEmpty},
+        {"tiles-cache-mb", "N",
+         "Bound of the url: tile cache in the data folder, in megabytes; the least recently used tiles go first.",
+         number(1, 1000000), "200"},
         {"deny", "PERMISSION",
          "Refuse this permission (e.g. RECORD_AUDIO or android.permission.RECORD_AUDIO); may be repeated.",
          checks::permissionList, nullptr, true},

@@ -58,8 +58,12 @@ void bindLinuxServices(bool window) {
     // before the camera it reads and the tile source before the HTTP client it fetches with.
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
     Services::bind<LocationService>(location());
-    Services::bind<StreetMapService>(makeTileSource(
-        Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
+    UrlTileOptions tileOptions;
+    tileOptions.attribution = Settings::get("tiles-attribution");
+    tileOptions.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
+    Services::bind<StreetMapService>(
+        makeTileSource(Settings::get("tiles", "none"),
+                       engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), tileOptions));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
         static_cast<int>(CameraFacing::BACK));
@@ -68,7 +72,10 @@ void bindLinuxServices(bool window) {
         static_cast<int>(CameraFacing::FRONT));
     Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
     Services::bind<Microphone>(microphone(window));
-    Services::bind<RecorderFactory>(std::make_shared<FfmpegRecorderFactory>());
+    // A headless run that steps its clock records every frame it draws, however slow the encoder.
+    const bool steppedClock = !window && !Settings::has("realtime");
+    Services::bind<RecorderFactory>(
+        std::make_shared<FfmpegRecorderFactory>(steppedClock ? FramePolicy::KeepEvery : FramePolicy::DropOldest));
 
     std::string galleryRoot = Settings::get("gallery-dir");
     if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();

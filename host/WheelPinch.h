@@ -1,6 +1,7 @@
 #pragma once
 // The mouse wheel as a pinch: two fingers (ids 1 and 2) go down either side of the pointer at
-// the first notch, spread or close with each notch, and lift a moment after the last one.
+// the first notch, spread or close with each notch, and lift a moment after the last one. The
+// first notch counts too: its spread is made on the next frame, once the fingers are down.
 #include <SDL2/SDL_events.h>
 #include <glm/glm.hpp>
 
@@ -22,6 +23,9 @@ private:
     glm::vec2 _centre{0};
     float _span = START_SPAN;
     float _rest = 0;
+    bool _justDown = false;  // the fingers came down this frame
+    float _heldSteps = 0;    // the first notch's spread, made once they have been down a frame
+    void _spread(float steps);
 };
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #include "world/MapElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
@@ -13,18 +15,68 @@
 
 ENGINE_COMPONENT(MapElement);
 
+namespace {
+
+// Every pin hears star changes through one subscription, looked up by uid: a subscription per
+// pin would copy the whole subscriber list each time one is added, which with every photo on
+// the map grows with the square of the photos.
+struct StarListeners {
+    std::unordered_map<std::string, std::vector<MapElement*>> byUid;
+    bool subscribed = false;
+
+    void onStarChange(const std::string& id) {
+        auto it = byUid.find(id);
+        if (it == byUid.end()) return;
+        const std::vector<MapElement*> pins = it->second;  // a pin may change the table
+        for (MapElement* pin : pins) pin->_onStarChange(id);
+    }
+    void add(const std::string& uid, MapElement* pin) {
+        if (!subscribed) {
+            ConstantsEvent::eventStarChange.subscribe(this, &StarListeners::onStarChange);
+            subscribed = true;
+        }
+        byUid[uid].push_back(pin);
+    }
+    void remove(const std::string& uid, MapElement* pin) {
+        auto it = byUid.find(uid);
+        if (it == byUid.end()) return;
+        std::erase(it->second, pin);
+        if (it->second.empty()) byUid.erase(it);
+    }
+};
+
+StarListeners& starListeners() {
+    static StarListeners listeners;
+    return listeners;
+}
+
+}  // namespace
+
 void MapElement::onStart() {
     _lookUp();
-    if (!_subscribed) {
-        ConstantsEvent::eventStarChange.subscribe(this, &MapElement::_onStarChange);
-        _subscribed = true;
-    }
+    _listen();
 }
 
 void MapElement::onDestroy() {
-    if (_subscribed) ConstantsEvent::eventStarChange.unsubscribe(this, &MapElement::_onStarChange);
-    _subscribed = false;
+    for (const std::string& id : _listening) starListeners().remove(id, this);
+    _listening.clear();
+    _destroyed = true;
     if (_thumbnail) _thumbnail->destroy();
+}
+
+void MapElement::_listen() {
+    // From the moment it has a photo, shown or not: a pin kept hidden off the screen must still
+    // have the right star when it comes into view.
+    std::vector<std::string> wanted;
+    if (!_destroyed) {
+        if (!uid.empty()) wanted.push_back(uid);
+        for (const Member& m : _group)
+            if (m.uid != uid) wanted.push_back(m.uid);
+    }
+    if (wanted == _listening) return;
+    for (const std::string& id : _listening) starListeners().remove(id, this);
+    for (const std::string& id : wanted) starListeners().add(id, this);
+    _listening = std::move(wanted);
 }
 
 void MapElement::_lookUp() {
@@ -41,10 +93,34 @@ void MapElement::_lookUp() {
         engine::Log::info("MapElement: the pin template lacks \"photo\" or \"icon/map_star\"");
 }
 
+std::shared_ptr<PhotoData> MapElement::record() const {
+    if (auto kept = _record.lock()) return kept;
+    return PlayerData::GetPhotoData(uid);
+}
+
+bool MapElement::starred() const {
+    const auto r = record();
+    return r && r->starred;
+}
+
 void MapElement::_showStar() {
     if (!_star) return;
-    auto record = PlayerData::GetPhotoData(uid);
-    _star->setActive(record && record->starred);
+    bool on = starred();
+    for (size_t i = 0; i < _group.size() && !on; ++i) {
+        if (_group[i].uid == uid) continue;
+        auto member = _group[i].record.lock();
+        if (!member) member = PlayerData::GetPhotoData(_group[i].uid);
+        on = member && member->starred;
+    }
+    _star->setActive(on);
+}
+
+void MapElement::group(std::vector<Member> members) {
+    if (members == _group) return;
+    _group = std::move(members);
+    _listen();
+    _lookUp();
+    _showStar();
 }
 
 std::shared_ptr<engine::Texture> MapElement::centreSquare(const engine::Texture& tex) {
@@ -69,8 +145,11 @@ std::shared_ptr<engine::Texture> MapElement::centreSquare(const engine::Texture&
     return square;
 }
 
-void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid) {
+void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid,
+                          const std::shared_ptr<PhotoData>& record) {
     uid = puid;
+    _record = record && record->uid == puid ? record : std::shared_ptr<PhotoData>();
+    _listen();
     latitude = lat;
     longitude = log;
     _lookUp();
@@ -85,5 +164,6 @@ void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat
 }
 
 void MapElement::_onStarChange(const std::string& id) {
-    if (id == uid) _showStar();
+    if (id == uid || std::any_of(_group.begin(), _group.end(), [&](const Member& m) { return m.uid == id; }))
+        _showStar();
 }

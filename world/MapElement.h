@@ -4,6 +4,7 @@
 // quad showing the thumbnail, and "icon/map_star"). The world places it from latitude/longitude.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -13,15 +14,31 @@ class SceneObject;
 class Texture;
 }  // namespace engine
 
+struct PhotoData;
+
 class MapElement : public engine::Component {
 public:
     std::string uid;
     float latitude = 0;
     float longitude = 0;
 
-    // Fills the pin. tex must hold its pixels on the CPU (saved photos and imports do).
-    void setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid);
+    // Fills the pin. tex must hold its pixels on the CPU (saved photos and imports do). The
+    // photo's record, when given, is kept, so the star needs no search of the library.
+    void setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid,
+                  const std::shared_ptr<PhotoData>& record = nullptr);
     void _onStarChange(const std::string& id);
+    bool starred() const;
+    std::shared_ptr<PhotoData> record() const;
+
+    // The pins drawn as this one (itself first; empty when it stands alone): its star shows
+    // while any of them is starred.
+    struct Member {
+        std::string uid;
+        std::weak_ptr<PhotoData> record;
+        bool operator==(const Member& o) const { return uid == o.uid; }
+    };
+    void group(std::vector<Member> members);
+    const std::vector<Member>& group() const { return _group; }
 
     // The centre square of a photo, as a new texture (exposed for tests).
     static std::shared_ptr<engine::Texture> centreSquare(const engine::Texture& tex);
@@ -34,9 +51,14 @@ protected:
 
 private:
     void _lookUp();
+    // Hears star changes of its own photo and of its group's.
+    void _listen();
     void _showStar();
     engine::MeshRenderer* _photoRenderer = nullptr;
     engine::SceneObject* _star = nullptr;
     std::shared_ptr<engine::Texture> _thumbnail;
-    bool _subscribed = false;
+    std::weak_ptr<PhotoData> _record;
+    std::vector<Member> _group;
+    std::vector<std::string> _listening;
+    bool _destroyed = false;
 };

@@ -171,6 +171,7 @@ void World::_initWorld() {
     _gameState = HUD_STATE::CAPTURE;
     _photoList.clear();
     _mapList.clear();
+    _mapIndex.clear();
     PlayerData::GetNearbyPhotos();
 
     if (auto* preview = QZ::AssetManager::getAsset(Manifest::Asset::PhotoObject)) {
@@ -213,6 +214,7 @@ void World::dispose() {
     QZ::AssetManager::destroyAssetCache();
     _photoList.clear();
     _mapList.clear();
+    _mapIndex.clear();
     _capturePreviewElement = nullptr;
     _selectedPhotoElement = nullptr;
     _mapPosition = nullptr;
@@ -224,6 +226,8 @@ void World::dispose() {
 }
 
 void World::_updateTouch() {
+    // The map takes its own touches: a drag that starts on a pin pans, a tap opens it.
+    if (_gameState == HUD_STATE::MAP) return;
     const auto& touches = engine::Input::touches();
     if (_flagFirstPlaceExternalPhoto && _capturePreviewElement) {
         if (touches.size() >= 2) {
@@ -258,13 +262,7 @@ void World::_checkHit(glm::vec2 position) {
         return;
     }
     if (_gameState == HUD_STATE::MAP) {
-        if (!_mapCamera) return;
-        engine::RaycastHit hit;
-        if (!engine::Physics::raycast(_mapCamera->screenPointToRay(position), hit)) return;
-        auto* pin = hit.object ? hit.object->getComponentInParent<MapElement>() : nullptr;
-        if (!pin) return;
-        QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, pin->uid);
-        ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_OPEN);
+        _tapMap(position);
         return;
     }
     if (_flagPreviewingPhoto || _flagFirstPlaceExternalPhoto || !_arCamera) return;
@@ -337,7 +335,6 @@ PhotoElement* World::photoElement(const std::string& uid) const {
 }
 
 MapElement* World::mapElement(const std::string& uid) const {
-    for (const auto& [key, pin] : _mapList)
-        if (key == uid) return pin;
-    return nullptr;
+    const auto found = _mapIndex.find(uid);
+    return found == _mapIndex.end() ? nullptr : found->second;
 }

@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Enumerations.h"
@@ -31,6 +32,8 @@ class StreetMap;
 }
 class PhotoElement;
 class MapElement;
+class MapGestures;
+class MapOverlay;
 class UserPosition;
 
 class World : public QZ::Tween::TweenTarget {
@@ -76,6 +79,11 @@ public:
     bool flagReorientPositionActive() const { return _flagReorientPositionActive; }
     bool flagFirstPlaceExternalPhoto() const { return _flagFirstPlaceExternalPhoto; }
     bool flagTweeningMap() const { return _flagTweeningMap; }
+    // Map pins drawn as one: how many shapes the map shows, and the pin a photo's pin is drawn
+    // as (itself when it leads its group or stands alone; nullptr for a photo with no pin).
+    size_t mapGroupCount() const;
+    MapElement* mapGroupLeader(const std::string& uid) const;
+    MapOverlay* mapOverlay() const { return _mapOverlay.get(); }
 
     // Bus handlers.
     void _onCapturePreview(const std::shared_ptr<engine::Texture>& tex, bool pFrontFacing);
@@ -106,6 +114,11 @@ protected:
     void _enterMapMode(HUD_STATE previous);
     void _showAllMapMarkers();
     void _updateMap();
+    // The map's own touches (map mode only): drags, pinches, flings, taps on pins and groups.
+    void _updateMapGestures();
+    void _tapMap(glm::vec2 position);
+    void _groupMapPins();
+    void _glideMapTo(float latitude, float longitude, float zoom);
     void _resetOrientation();
     void _resetAllHighlighting();
     void _resetButtons();
@@ -136,6 +149,16 @@ protected:
     // Insertion order is kept: pin heights follow it.
     std::vector<std::pair<std::string, PhotoElement*>> _photoList;
     std::vector<std::pair<std::string, MapElement*>> _mapList;
+    // The same pins by uid, so that finding one never walks the list.
+    std::unordered_map<std::string, MapElement*> _mapIndex;
+    std::shared_ptr<MapGestures> _mapGestures;
+    std::shared_ptr<MapOverlay> _mapOverlay;
+    // For each pin of _mapList, the index of the pin it is drawn as; and the zoom and the pin
+    // count they were grouped at.
+    std::vector<size_t> _mapLeaders;
+    bool _mapUserMoving = false;  // a drag, pinch or fling under way
+    float _mapGroupedZoom = -1;
+    size_t _mapGroupedPins = 0;
     engine::SceneObject* _mapParent = nullptr;
     services::StreetMap* _mapObject = nullptr;
     UserPosition* _mapPosition = nullptr;

@@ -1,10 +1,23 @@
-// Map mode: entering it, the glide of its centre, and the pins and user marker kept in step
-// with the map every frame.
+// Map mode: entering it, the glide of its centre, the user's drags, pinches and taps, and the
+// pins (grouped where they would cover each other) and user marker kept in step with the map
+// every frame.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
 #include "app/ConstantsApp.h"
+#include "app/ConstantsEvent.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "photos/PhotoManager.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/AssetManager.h"
@@ -13,6 +26,9 @@
 #include "qz/tween/Ease.h"
 #include "services/map/StreetMap.h"
 #include "world/MapElement.h"
+#include "world/MapGestures.h"
+#include "world/MapOverlay.h"
+#include "world/MapPinGroups.h"
 #include "world/PhotoElement.h"
 #include "world/UserPosition.h"
 #include "world/World.h"
@@ -28,6 +44,10 @@ constexpr float MAP_GLIDE_SECONDS = 0.5f;
 // About one metre of latitude; pins of photos taken at one spot are shifted 5 to 10 of them.
 constexpr float PIN_OFFSET_DEGREES = 0.0000089f;
 constexpr float PIN_STEP_HEIGHT = 2.0f;
+// The square a pin covers on the map (its collider's), world units at every zoom.
+constexpr float PIN_SIZE = 7.0f;
+constexpr const char* MAP_GLIDE_THREAD = "map glide";
+constexpr float MAX_GESTURE_STEP = 0.1f;  // seconds; a long frame must not throw a fling far
 
 // The map position of a latitude and longitude, raised along the object's own up axis.
 glm::vec3 mapPosition(const services::StreetMap& map, const engine::Transform& transform, float latitude,
@@ -64,15 +84,20 @@ void World::_enterMapMode(HUD_STATE previous) {
         _mapZoom = MAP_ZOOM;
         if (_mapObject) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
     }
+    _glideMapTo(targetLatitude, targetLongitude, MAP_ZOOM);
+    _showAllMapMarkers();
+}
+
+void World::_glideMapTo(float latitude, float longitude, float zoom) {
     Info glide(this, MAP_GLIDE_SECONDS, Ease::Out);
+    glide.thread = MAP_GLIDE_THREAD;
     // The runner finishes the glide before the frame's map step, which then no longer follows:
     // the last value is put on the map here, or the glide would stop one frame short.
     glide.complete = [this] {
         if (_flagTweeningMap && _mapObject) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
         _flagTweeningMap = false;
     };
-    _tween->tween(glide, {Prop("coordX", targetLatitude), Prop("coordY", targetLongitude), Prop("mapZoom", MAP_ZOOM)});
-    _showAllMapMarkers();
+    _tween->tween(glide, {Prop("coordX", latitude), Prop("coordY", longitude), Prop("mapZoom", zoom)});
 }
 
 void World::_showAllMapMarkers() {
@@ -81,7 +106,7 @@ void World::_showAllMapMarkers() {
         const auto& record = PlayerData::photos[index];
         const std::string uid = record->uid;
         // A photo whose place nobody knows has no spot on the map.
-        if (!record->hasPosition() || mapElement(uid)) continue;
+        if (!record->hasPosition() || _mapIndex.count(uid)) continue;
         // A pin shows a small square of the photo: a thumbnail, so map mode with every photo on
         // it never holds every photo at full size.
         auto image = PhotoManager::LoadThumbnail(uid);
@@ -91,12 +116,17 @@ void World::_showAllMapMarkers() {
         object->transform().setParent(&_mapParent->transform(), false);
         const float a = QZ::Random::randomFloat(5, 10, "def");
         const float b = QZ::Random::randomFloat(5, 10, "def");
-        pin->setPhoto(image, record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES,
-                      uid);
+        pin->setPhoto(image, record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES, uid,
+                      record);
         object->transform().localPosition(mapPosition(*_mapObject, object->transform(), pin->latitude, pin->longitude,
                                                       PIN_STEP_HEIGHT * static_cast<float>(index)));
+        // Drawn from the next map step on, if it is in view and leads its group: most of a large
+        // library is off the screen and never needs to start.
+        object->setActive(false);
         _mapList.emplace_back(uid, pin);
+        _mapIndex.emplace(uid, pin);
     }
+    _mapGroupedPins = 0;  // grouped afresh, which shows the pins in view
     if (_mapPosition) {
         auto& marker = _mapPosition->transform();
         glm::vec3 p = marker.localPosition();
@@ -107,6 +137,7 @@ void World::_showAllMapMarkers() {
 
 void World::_updateMap() {
     if (!_mapObject) return;
+    _updateMapGestures();
     if (_flagTweeningMap) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
     float i = 0;
     for (auto& [uid, pin] : _mapList) {
@@ -119,4 +150,156 @@ void World::_updateMap() {
         t.localPosition(mapPosition(*_mapObject, t, _mapPosition->latitude(), _mapPosition->longitude(),
                                     PIN_STEP_HEIGHT * static_cast<float>(_mapList.size())));
     }
+    if (_gameState == HUD_STATE::MAP) _groupMapPins();
+}
+
+void World::_updateMapGestures() {
+    if (!_mapGestures) _mapGestures = std::make_shared<MapGestures>();
+    if (_gameState != HUD_STATE::MAP || !_mapCamera || !_mapParent || !_mapParent->activeInHierarchy()) {
+        _mapGestures->reset();
+        return;
+    }
+    const float dt = std::min(engine::Time::unscaledDeltaTime(), MAX_GESTURE_STEP);
+    const bool moved = _mapGestures->update(engine::Input::touches(), dt, *_mapObject, *_mapCamera,
+                                            [](int finger) { return engine::EventSystem::isPointerOverUi(finger); });
+    if (moved) {
+        // The user has the map now: a glide still under way gives it up, and the read-outs are
+        // where the user left it, for the next glide to start from.
+        _tween->stopThread(this, MAP_GLIDE_THREAD);
+        _flagTweeningMap = false;
+        const glm::dvec2 centre = _mapObject->centerLatitudeLongitude();
+        _coordX = static_cast<float>(centre.x);
+        _coordY = static_cast<float>(centre.y);
+        _mapZoom = _mapObject->zoom();
+    }
+    if (moved) {
+        _mapUserMoving = true;
+    } else if (_mapUserMoving && !_mapGestures->flinging() && !_mapGestures->touching()) {
+        // Once a move has come to rest: where the user left the map.
+        _mapUserMoving = false;
+        char where[96];
+        std::snprintf(where, sizeof where, "Map moved by the user to %.5f, %.5f at zoom %.2f", _coordX, _coordY,
+                      static_cast<double>(_mapZoom));
+        engine::Log::info(where);
+    }
+    if (auto tap = _mapGestures->tap()) _checkHit(*tap);
+}
+
+void World::_tapMap(glm::vec2 position) {
+    if (!_mapCamera || !_mapObject) return;
+    engine::RaycastHit hit;
+    auto* pin = engine::Physics::raycast(_mapCamera->screenPointToRay(position), hit) && hit.object
+                    ? hit.object->getComponentInParent<MapElement>()
+                    : nullptr;
+    if (!pin) {
+        if (_mapGestures && _mapGestures->bareTap(position, *_mapObject, *_mapCamera)) {
+            _tween->stopThread(this, MAP_GLIDE_THREAD);
+            _flagTweeningMap = false;
+            const glm::dvec2 centre = _mapObject->centerLatitudeLongitude();
+            _coordX = static_cast<float>(centre.x);
+            _coordY = static_cast<float>(centre.y);
+            _mapZoom = _mapObject->zoom();
+        }
+        return;
+    }
+    const std::vector<MapElement::Member>& members = pin->group();
+    if (members.size() > 1) {
+        // Zoomed in until the group parts, centred on it; at the last level, photos taken at one
+        // spot never part: the first of them opens, and the preview browses on from it.
+        std::vector<glm::vec2> offsets;
+        const glm::vec3 lead = _mapObject->geoToWorldPosition(pin->latitude, pin->longitude);
+        for (const MapElement::Member& member : members) {
+            if (member.uid == pin->uid) continue;
+            if (auto* other = mapElement(member.uid)) {
+                const glm::vec3 p = _mapObject->geoToWorldPosition(other->latitude, other->longitude);
+                offsets.emplace_back(p.x - lead.x, p.z - lead.z);
+            }
+        }
+        const float deepest = _mapObject->zoomRange().y;
+        const float zoom = _mapObject->zoom();
+        const int reach = std::max(0, static_cast<int>(std::floor(deepest - zoom + 1e-3f)));
+        // As far in as they need to stand apart, or as far as the source goes.
+        const int levels = std::min(reach, levelsUntilParted(offsets, PIN_SIZE, reach));
+        if (levels > 0) {
+            _coordX = static_cast<float>(_mapObject->centerLatitudeLongitude().x);
+            _coordY = static_cast<float>(_mapObject->centerLatitudeLongitude().y);
+            _mapZoom = zoom;
+            _flagTweeningMap = true;
+            _tween->stopThread(this, MAP_GLIDE_THREAD);
+            _glideMapTo(pin->latitude, pin->longitude, std::min(deepest, zoom + static_cast<float>(levels)));
+            return;
+        }
+    }
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, members.empty() ? pin->uid : members.front().uid);
+    ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_OPEN);
+}
+
+void World::_groupMapPins() {
+    if (!_mapOverlay && _mapParent) _mapOverlay = std::make_shared<MapOverlay>(_mapParent);
+    const float zoom = _mapObject->zoom();
+    if (zoom != _mapGroupedZoom || _mapList.size() != _mapGroupedPins) {
+        _mapGroupedZoom = zoom;
+        _mapGroupedPins = _mapList.size();
+        // Grouped on the whole world's plane at this zoom, not around the present centre, so a
+        // pan never moves a pin from one group to another.
+        const double unitsPerWorld = std::exp2(static_cast<double>(zoom)) * _mapObject->tileWorldSize();
+        std::vector<glm::dvec2> positions;
+        positions.reserve(_mapList.size());
+        for (const auto& [uid, pin] : _mapList)
+            positions.push_back(services::mercator::project(pin->latitude, pin->longitude) * unitsPerWorld);
+        const MapPinGroups groups = groupPins(positions, PIN_SIZE);
+        _mapLeaders = groups.leader;
+        std::vector<std::vector<MapElement::Member>> members(_mapList.size());
+        for (size_t i = 0; i < _mapList.size(); ++i)
+            if (groups.size[_mapLeaders[i]] > 1)
+                members[_mapLeaders[i]].push_back({_mapList[i].first, _mapList[i].second->record()});
+        for (size_t i = 0; i < _mapList.size(); ++i)
+            if (_mapLeaders[i] == i) _mapList[i].second->group(std::move(members[i]));
+    }
+    // Only the pins that lead their group and are in view are drawn: with every photo on the map
+    // most pins are off the screen, and each costs the renderer its quads.
+    glm::vec3 low(-1e30f), high(1e30f);
+    if (_mapCamera) {
+        glm::vec3 a, b;
+        const glm::vec2 screen(static_cast<float>(engine::Screen::width()),
+                               static_cast<float>(engine::Screen::height()));
+        if (MapGestures::mapPoint(*_mapCamera, *_mapObject, {0, 0}, a) &&
+            MapGestures::mapPoint(*_mapCamera, *_mapObject, screen, b)) {
+            low = glm::min(a, b) - glm::vec3(PIN_SIZE);
+            high = glm::max(a, b) + glm::vec3(PIN_SIZE);
+        }
+    }
+    for (size_t i = 0; i < _mapList.size(); ++i) {
+        MapElement* pin = _mapList[i].second;
+        const glm::vec3 p = pin->transform().position();
+        const bool shown = _mapLeaders[i] == i && p.x >= low.x && p.x <= high.x && p.z >= low.z && p.z <= high.z;
+        if (pin->sceneObject().activeSelf() != shown) pin->sceneObject().setActive(shown);
+    }
+    std::vector<MapOverlay::Badge> badges;
+    if (_mapCamera) {
+        for (size_t i = 0; i < _mapList.size() && i < _mapLeaders.size(); ++i) {
+            MapElement* pin = _mapList[i].second;
+            if (_mapLeaders[i] != i || !pin->sceneObject().activeSelf()) continue;
+            const size_t count = pin->group().size();
+            if (count < 2) continue;
+            // At the pin's upper right corner as the map camera sees it.
+            const glm::vec3 corner =
+                pin->transform().position() + glm::vec3(PIN_SIZE * 0.5f, PIN_STEP_HEIGHT, PIN_SIZE * 0.5f);
+            const glm::vec3 screen = _mapCamera->worldToScreenPoint(corner);
+            badges.push_back({{screen.x, screen.y}, count});
+        }
+    }
+    if (_mapOverlay) _mapOverlay->show(badges, services::StreetMap::attribution());
+}
+
+size_t World::mapGroupCount() const {
+    size_t n = 0;
+    for (size_t i = 0; i < _mapLeaders.size(); ++i) n += _mapLeaders[i] == i;
+    return _mapLeaders.size() == _mapList.size() ? n : _mapList.size();
+}
+
+MapElement* World::mapGroupLeader(const std::string& uid) const {
+    for (size_t i = 0; i < _mapList.size() && i < _mapLeaders.size(); ++i)
+        if (_mapList[i].first == uid) return _mapList[_mapLeaders[i]].second;
+    return mapElement(uid);
 }

@@ -179,6 +179,7 @@ void World::_onDeletePhoto(const std::string& uid) {
     for (auto it = _mapList.begin(); it != _mapList.end(); ++it) {
         if (it->first != uid) continue;
         engine::SceneObject::destroy(&it->second->sceneObject());
+        _mapIndex.erase(uid);
         _mapList.erase(it);
         break;
     }

@@ -1,5 +1,7 @@
 #include "services/http/HttpClient.h"
 
+#include <cctype>
+
 #include "services/Services.h"
 #include "services/http/NoHttpClient.h"
 
@@ -9,6 +11,13 @@ engine::Future<HttpResponse> HttpClient::get(const HttpRequest& request) {
     engine::Promise<HttpResponse> promise;
     send(request, [promise](const HttpResponse& response) mutable { promise.set(response); });
     return promise.future();
+}
+
+std::string HttpResponse::header(const std::string& name) const {
+    std::string key;
+    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = headers.find(key);
+    return found == headers.end() ? std::string() : found->second;
 }
 
 std::string urlForLog(const std::string& url) {

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/FrameRoutine.h"
 
@@ -19,6 +22,9 @@ struct HttpRequest {
     std::chrono::milliseconds totalTimeout{30000};
     // A longer reply is an error, never a partial text: what comes in is bounded.
     size_t maxResponseBytes = size_t{4} * 1024 * 1024;
+    // Extra request headers (name, value), e.g. {"If-None-Match", etag}. Names and values are
+    // the caller's own, never outside text: a line break in either is refused.
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 struct HttpResponse {
@@ -28,8 +34,12 @@ struct HttpResponse {
     long statusCode = 0;  // the server's status (the last one after redirects); 0 when none came
     std::string text;
     std::string error;  // why, when isNetworkError
+    // The final reply's headers, names in lower case; a repeated header keeps its last value.
+    std::map<std::string, std::string> headers{};
 
     bool isHttpError() const { return statusCode >= 400; }
+    // A header's value, "" when absent; the name in any case.
+    std::string header(const std::string& name) const;
 };
 
 class HttpClient {

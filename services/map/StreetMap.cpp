@@ -58,6 +58,46 @@ void StreetMap::tileRadius(int tiles) {
     _needsLayout = true;
 }
 
+glm::vec2 StreetMap::zoomRange() const {
+    const StreetMapService& source = Services::map();
+    if (source.maxZoom() < 0) return {DEFAULT_MIN_USER_ZOOM, DEFAULT_MAX_USER_ZOOM};
+    return {static_cast<float>(std::max(0, source.minZoom())),
+            static_cast<float>(std::min(mercator::MAX_ZOOM, std::max(source.minZoom(), source.maxZoom())))};
+}
+
+std::string StreetMap::attribution() { return Services::map().attribution(); }
+
+void StreetMap::panBy(const glm::vec3& worldDelta) {
+    const glm::vec3 local =
+        transform().inverseTransformPoint(worldDelta) - transform().inverseTransformPoint(glm::vec3(0));
+    if (!std::isfinite(local.x) || !std::isfinite(local.z)) return;
+    const double unitsPerWorld = std::exp2(static_cast<double>(_zoom)) * _tileWorldSize;
+    const glm::dvec2 c = mercator::project(_center.x, _center.y);
+    // The content moves with the finger: the centre moves the other way.
+    const glm::dvec2 moved(c.x - local.x / unitsPerWorld, std::clamp(c.y + local.z / unitsPerWorld, 0.0, 1.0));
+    const glm::dvec2 geo = mercator::unproject({wrapUnit(moved.x), moved.y});
+    updateMap(geo.x, geo.y, _zoom);
+}
+
+void StreetMap::zoomAbout(const glm::vec3& worldPoint, float zoom) {
+    if (!std::isfinite(zoom)) return;
+    const glm::vec2 range = zoomRange();
+    // Outside the range (where the app put it) only a move back towards it is taken.
+    const float low = std::min(range.x, _zoom), high = std::max(range.y, _zoom);
+    zoom = std::clamp(zoom, low, high);
+    if (zoom == _zoom) return;
+    const glm::vec3 local = transform().inverseTransformPoint(worldPoint);
+    const double before = std::exp2(static_cast<double>(_zoom)) * _tileWorldSize;
+    const double after = std::exp2(static_cast<double>(zoom)) * _tileWorldSize;
+    const glm::dvec2 c = mercator::project(_center.x, _center.y);
+    // The spot under the point, in the projection; the centre keeps its distance to it in
+    // screen terms, so in the projection that distance scales by before / after.
+    const glm::dvec2 spot(c.x + local.x / before, c.y - local.z / before);
+    const glm::dvec2 moved = spot + (c - spot) * (before / after);
+    const glm::dvec2 geo = mercator::unproject({wrapUnit(moved.x), std::clamp(moved.y, 0.0, 1.0)});
+    updateMap(geo.x, geo.y, zoom);
+}
+
 glm::dvec2 StreetMap::_centreInTiles(int zoom) const {
     return mercator::project(_center.x, _center.y) * static_cast<double>(mercator::tilesAcross(zoom));
 }
@@ -142,6 +182,7 @@ void StreetMap::_layout() {
     const glm::dvec2 c = _centreInTiles(zoom);
     const long long cx = static_cast<long long>(std::floor(c.x)), cy = static_cast<long long>(std::floor(c.y));
 
+    std::set<TileId> wantedNow;
     size_t i = 0;
     for (int dy = -_tileRadius; dy <= _tileRadius; ++dy)
         for (int dx = -_tileRadius; dx <= _tileRadius; ++dx) {
@@ -156,6 +197,7 @@ void StreetMap::_layout() {
             const bool onWorld = ty >= 0 && ty < across;
             if (onWorld && sourceMax >= 0 && zoom >= sourceMin) {
                 const TileId wanted = zoom > sourceMax ? ancestor(d.tile, zoom - sourceMax) : d.tile;
+                wantedNow.insert(wanted);
                 if (!_images.count(wanted)) _request(wanted);
                 d.hasImage = _imageFor(d.tile, sourceMax, d.imageTile, d.uvScaleOffset);
             }
@@ -165,6 +207,7 @@ void StreetMap::_layout() {
             q.material->mainTextureScaleOffset(d.hasImage ? d.uvScaleOffset : glm::vec4(1, 1, 0, 0));
             q.drawn = d;
         }
+    _cancelLeftBehind(wantedNow);
     _evict();
 }
 
@@ -199,13 +242,26 @@ void StreetMap::_request(const TileId& tile) {
 }
 
 void StreetMap::_received(const TileId& tile, std::shared_ptr<engine::Texture> image) {
-    _pending.erase(tile);
+    const bool wasPending = _pending.erase(tile) > 0;
     if (image) {
         _images[tile] = {std::move(image), _layoutCount};
-    } else {
+    } else if (wasPending) {
+        // An answer without an image for a request that was called off says nothing about the tile.
         _missingUntil[tile] = engine::Time::unscaledTime() + RETRY_MISSING_AFTER_S;
     }
     _needsLayout = true;
+}
+
+void StreetMap::_cancelLeftBehind(const std::set<TileId>& wanted) {
+    for (auto it = _pending.begin(); it != _pending.end();) {
+        if (wanted.count(*it)) {
+            ++it;
+            continue;
+        }
+        const TileId gone = *it;
+        it = _pending.erase(it);
+        Services::map().cancelTile(gone);
+    }
 }
 
 void StreetMap::_evict() {

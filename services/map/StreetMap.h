@@ -15,6 +15,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -39,6 +40,18 @@ public:
     // (latitude, longitude) of the centre, degrees.
     glm::dvec2 centerLatitudeLongitude() const { return _center; }
     float zoom() const { return _zoom; }
+
+    // The user's moves. panBy slides the map's content by a distance on its plane (world units),
+    // so the spot under a finger stays under it. zoomAbout changes the zoom keeping the spot at
+    // a world position where it is. Both keep to zoomRange().
+    void panBy(const glm::vec3& worldDelta);
+    void zoomAbout(const glm::vec3& worldPoint, float zoom);
+    // The zooms the user may reach: the source's levels (2 to 19 when there is no source). A map
+    // the app put outside them may still be moved back towards them.
+    glm::vec2 zoomRange() const;
+    static constexpr int DEFAULT_MIN_USER_ZOOM = 2, DEFAULT_MAX_USER_ZOOM = 19;
+    // The present source's credit, drawn in a corner of the map view; empty when it asks none.
+    static std::string attribution();
 
     // The world position of a latitude and longitude on the map plane (height 0), by the shorter
     // way around the world from the centre.
@@ -88,6 +101,8 @@ private:
     void _ensureQuads();
     void _request(const TileId& tile);
     void _received(const TileId& tile, std::shared_ptr<engine::Texture> image);
+    // Requests for tiles no longer drawn are called off, so a fast pan asks for nothing it left.
+    void _cancelLeftBehind(const std::set<TileId>& wanted);
     // The best image at hand for a tile: its own, or a cached ancestor's part of it.
     bool _imageFor(const TileId& tile, int sourceMaxZoom, TileId& imageTile, glm::vec4& uv);
     void _evict();

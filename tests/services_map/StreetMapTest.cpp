@@ -11,6 +11,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/MeshRenderer.h"
 #include "services/Services.h"
+#include "services/map/NoTileSource.h"
 #include "services/map/StreetMap.h"
 #include "services/map/fake/FakeStreetMapService.h"
 #include "support/Frames.h"
@@ -204,4 +205,76 @@ TEST_F(StreetMapTest, TemplatesSetTheFirstCentreTileSizeAndRadius) {
     EXPECT_FLOAT_EQ(m->tileWorldSize(), 10.0f);
     runFrame();
     EXPECT_EQ(m->drawnTiles().size(), 9u);
+}
+
+TEST_F(StreetMapTest, APanKeepsTheSpotUnderTheFingerAndAZoomKeepsTheSpotAtItsPoint) {
+    map->updateMap(LAT, LON, 15.0f);
+    runFrame();
+    const glm::vec3 grabbed(30, 0, -20);
+    const glm::dvec2 spot = map->worldToGeoPosition(grabbed);
+    map->panBy({45, 0, 60});
+    const glm::dvec2 moved = map->worldToGeoPosition(grabbed + glm::vec3(45, 0, 60));
+    EXPECT_NEAR(moved.x, spot.x, 1e-7);
+    EXPECT_NEAR(moved.y, spot.y, 1e-7);
+    EXPECT_FLOAT_EQ(map->zoom(), 15);
+
+    const glm::vec3 point(-25, 0, 35);
+    const glm::dvec2 under = map->worldToGeoPosition(point);
+    map->zoomAbout(point, 16.5f);
+    EXPECT_FLOAT_EQ(map->zoom(), 16.5f);
+    const glm::dvec2 after = map->worldToGeoPosition(point);
+    EXPECT_NEAR(after.x, under.x, 1e-7);
+    EXPECT_NEAR(after.y, under.y, 1e-7);
+}
+
+TEST_F(StreetMapTest, TheUsersZoomKeepsToTheSourcesLevels) {
+    struct Case {
+        int lowest, highest;
+        float asked, expected;
+    };
+    const Case cases[] = {{2, 19, 25, 19}, {2, 19, 0.5f, 2}, {5, 12, 13, 12}, {5, 12, 3, 5}, {2, 19, 17.25f, 17.25f}};
+    for (const Case& c : cases) {
+        tiles->lowestZoom = c.lowest;
+        tiles->highestZoom = c.highest;
+        map->updateMap(LAT, LON, 10.0f);
+        map->zoomAbout({0, 0, 0}, c.asked);
+        EXPECT_FLOAT_EQ(map->zoom(), c.expected) << c.lowest << ".." << c.highest << " asked " << c.asked;
+    }
+    // No source: the online levels.
+    Services::bind<StreetMapService>(std::make_shared<NoTileSource>());
+    EXPECT_EQ(map->zoomRange(), glm::vec2(2, 19));
+    // Put beyond the levels by the app, the user may still come back towards them.
+    Services::bind<StreetMapService>(tiles);
+    tiles->highestZoom = 14;
+    map->updateMap(LAT, LON, 15.0f);
+    map->zoomAbout({0, 0, 0}, 15.5f);
+    EXPECT_FLOAT_EQ(map->zoom(), 15);
+    map->zoomAbout({0, 0, 0}, 14.5f);
+    EXPECT_FLOAT_EQ(map->zoom(), 14.5f);
+}
+
+TEST_F(StreetMapTest, TilesLeftBehindBeforeTheyArriveAreCalledOffAndAskedAgainWhenBackInView) {
+    tiles->hold = true;
+    map->tileRadius(1);
+    map->updateMap(LAT, LON, 15.0f);
+    runFrame();
+    const std::vector<TileId> first = tiles->requests;
+    ASSERT_EQ(first.size(), 9u);
+    // Far away at once: every tile of the first view is called off.
+    map->updateMap(LAT + 1, LON + 1, 15.0f);
+    std::set<TileId> cancelled(tiles->cancelled.begin(), tiles->cancelled.end());
+    for (const TileId& t : first) EXPECT_TRUE(cancelled.count(t)) << t.x << "," << t.y;
+    runFrames(2);
+    // Back again: asked again, not taken for missing.
+    tiles->requests.clear();
+    map->updateMap(LAT, LON, 15.0f);
+    runFrame();
+    EXPECT_EQ(tiles->requests.size(), 9u);
+}
+
+TEST_F(StreetMapTest, TheAttributionIsThePresentSources) {
+    tiles->credit = "© Map Makers";
+    EXPECT_EQ(StreetMap::attribution(), "© Map Makers");
+    Services::bind<StreetMapService>(std::make_shared<NoTileSource>());
+    EXPECT_EQ(StreetMap::attribution(), "");
 }

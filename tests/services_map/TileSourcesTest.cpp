@@ -97,6 +97,26 @@ TEST(MbTilesSource, ServesTilesByTheirNorthCountedRowAndNothingElse) {
     EXPECT_EQ(std::filesystem::last_write_time(dir.file("city.mbtiles")), modified) << "opened read-only";
 }
 
+TEST(MbTilesSource, ItsCreditIsTheMetadatasAttributionAsPlainText) {
+    TempDir dir;
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a href=\"https://example.org/copyright\">&copy; Example Mappers</a>\n contributors",
+         "\u00a9 Example Mappers  contributors"},
+        {"Data &amp; tiles &#169; 2026", "Data & tiles \u00a9 2026"},
+        {"Tiles by the city survey", "Tiles by the city survey"},
+        {"", ""},
+    };
+    int n = 0;
+    for (const auto& [stored, shown] : cases) {
+        const std::string file = dir.file("credit" + std::to_string(n++) + ".mbtiles");
+        std::vector<std::pair<std::string, std::string>> metadata{{"format", "png"}};
+        if (*stored) metadata.emplace_back("attribution", stored);
+        ASSERT_TRUE(testing_support::writeMbTiles(file, metadata, {{1, 0, 1, testing_support::pngOf(RED)}}));
+        MbTilesSource source(file);
+        EXPECT_EQ(source.attribution(), shown) << stored;
+    }
+}
+
 TEST(MbTilesSource, ZoomsComeFromTheTilesWhenMetadataLacksThemAndUnusableFilesAreRefused) {
     TempDir dir;
     ASSERT_TRUE(testing_support::writeMbTiles(
@@ -248,19 +268,19 @@ TEST_F(UrlTileSourceTest, OnlyImagesAreCachedAndAStaleCopyStandsInWhenTheServerF
     EXPECT_EQ(http->requests.size(), 4u) << "the old copy was asked for again";
 }
 
-TEST_F(UrlTileSourceTest, NoMoreThanAFewRequestsRunAtOnce) {
+TEST_F(UrlTileSourceTest, NoMoreThanTwoRequestsRunAtOnceForOneServer) {
     http->hold = true;
     UrlTileSource source(templ, dir.file("map-tiles"));
     int answered = 0;
     for (int x = 0; x < 10; ++x) source.requestTile({5, x, 3}, [&](std::shared_ptr<engine::Texture>) { ++answered; });
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (http->pendingCount() < size_t(UrlTileSource::MAX_REQUESTS_AT_ONCE) &&
+    while (http->pendingCount() < size_t(UrlTileSource::MAX_REQUESTS_PER_HOST) &&
            std::chrono::steady_clock::now() < deadline) {
         testing_support::runFrame();
         std::this_thread::sleep_for(1ms);
     }
     testing_support::runFrames(5);
-    EXPECT_EQ(http->pendingCount(), size_t(UrlTileSource::MAX_REQUESTS_AT_ONCE));
+    EXPECT_EQ(http->pendingCount(), size_t(UrlTileSource::MAX_REQUESTS_PER_HOST));
     while (answered < 10 && std::chrono::steady_clock::now() < deadline + 5s) {
         http->release();
         testing_support::runFrame();

@@ -199,6 +199,26 @@ TEST(Mp4Recorder, WithoutAnySoundTheTrackIsSilentAndSpansThePicture) {
     for (float v : testing_support::decodeSound(finished.path)) ASSERT_LT(std::abs(v), 1e-3f);
 }
 
+// A stepped clock (a headless run) has nobody waiting in real time: the same burst keeps every
+// frame, so the video lasts what was recorded however far behind the encoder is.
+TEST(Mp4Recorder, AStepWiseRecorderWaitsForRoomAndKeepsEveryFrame) {
+    Finished finished;
+    FfmpegMp4Recorder recorder(settingsFor(1080, 1920, finished), 2, FramePolicy::KeepEvery);
+    const int committed = 60;
+    engine::Texture picture(1080, 1920);
+    for (int i = 0; i < committed; ++i) {
+        std::memset(picture.pixels().data(), 2 * i, picture.pixels().size());
+        recorder.commitFrame(picture, i * 1'000'000'000LL / 30);
+    }
+    ASSERT_TRUE(finish(recorder, finished));
+    EXPECT_EQ(recorder.droppedFrames(), 0);
+    auto info = probe(finished.path);
+    const auto* video = testing_support::stream(info, "video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(std::stol((*video)["nb_read_frames"].get<std::string>()), committed);
+    EXPECT_NEAR(testing_support::number(*video, "duration"), committed / 30.0, 0.5 / 30);
+}
+
 TEST(Mp4Recorder, AFullQueueDropsTheOldestFramesCountsThemAndKeepsTheNewest) {
     Finished finished;
     FfmpegMp4Recorder recorder(settingsFor(1080, 1920, finished), 2);

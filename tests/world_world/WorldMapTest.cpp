@@ -73,8 +73,7 @@ TEST_F(WorldTest, EveryPhotoGetsAPinWithItsOwnHeightAndOffsetTheUserMarkerAboveT
 TEST_F(WorldTest, TappingAPinOpensThatPhoto) {
     addRecord(A, {0, 0, 2}, {1, 0, 0, 0}, 43.5f, -77.25f);
     addRecord(B, {0, 0, 3}, {1, 0, 0, 0}, 43.5005f, -77.2495f);
-    ConstantsApp::CURRENT_LATITUDE = 43.5f;
-    ConstantsApp::CURRENT_LONGITUDE = -77.25f;
+    location->moveTo(43.5, -77.25);  // the map opens on the user, with both pins in view
     startWorld();
     ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
     step();

@@ -33,6 +33,7 @@ HttpResponse FakeHttpClient::answerFor(const std::string& url) const {
 
 void FakeHttpClient::send(const HttpRequest& request, Completion done) {
     requests.push_back(request.url);
+    sent.push_back(request);
     if (hold) {
         _held.push_back({request.url, std::move(done)});
         return;

@@ -21,8 +21,9 @@ public:
     void release();
     size_t pendingCount() const { return _held.size(); }
 
-    // Every URL requested, in order.
+    // Every URL requested, in order, and the requests themselves (with their headers).
     std::vector<std::string> requests;
+    std::vector<HttpRequest> sent;
 
     void send(const HttpRequest& request, Completion done) override;
 

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,8 +27,16 @@ struct Transfer {
     HttpClient::Completion done;
     CURL* easy = nullptr;
     std::string body;
+    std::map<std::string, std::string> headers;
+    curl_slist* requestHeaders = nullptr;
     bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (requestHeaders) curl_slist_free_all(requestHeaders);
+    }
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
@@ -39,6 +49,29 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     t->body.append(data, n);
     return n;
 }
+
+// One header line of the reply; a new status line (after a redirect or a 100 Continue) starts
+// the headers afresh, so those of the final reply are kept.
+size_t collectHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->headers.clear();
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return n;
+    std::string name;
+    for (char c : line.substr(0, colon)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t start = colon + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    if (t->headers.size() < 100) t->headers[name] = line.substr(start);
+    return n;
+}
+
+bool headerIsSafe(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 CURL* makeEasy(Transfer& t) {
     CURL* easy = curl_easy_init();
@@ -59,6 +92,17 @@ CURL* makeEasy(Transfer& t) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    for (const auto& [name, value] : t.request.headers) {
+        if (name.empty() || !headerIsSafe(name) || !headerIsSafe(value) || name.find(':') != std::string::npos) {
+            engine::Log::error("HTTP GET " + urlForLog(t.request.url) +
+                               ": a request header with a line break or no name is left out");
+            continue;
+        }
+        t.requestHeaders = curl_slist_append(t.requestHeaders, (name + ": " + value).c_str());
+    }
+    if (t.requestHeaders) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.requestHeaders);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
     return easy;
 }
@@ -70,6 +114,7 @@ HttpResponse finish(Transfer& t, CURLcode code) {
     r.statusCode = status;
     if (code == CURLE_OK) {
         r.text = std::move(t.body);
+        r.headers = std::move(t.headers);
         if (r.isHttpError())
             engine::Log::info("HTTP GET " +
                               engine::quoteForLog(urlForLog(t.request.url), engine::LOG_QUOTE_PATH_BYTES) +

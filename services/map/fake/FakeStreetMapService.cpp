@@ -18,6 +18,16 @@ void FakeStreetMapService::requestTile(const TileId& tile, TileAnswer answered) 
     engine::MainThread::post([answered = std::move(answered), image = find(tile)] { answered(image); });
 }
 
+void FakeStreetMapService::cancelTile(const TileId& tile) {
+    cancelled.push_back(tile);
+    for (auto it = _held.begin(); it != _held.end(); ++it) {
+        if (it->first != tile) continue;
+        engine::MainThread::post([answered = std::move(it->second)] { answered(nullptr); });
+        _held.erase(it);
+        return;
+    }
+}
+
 void FakeStreetMapService::release() {
     auto held = std::move(_held);
     _held.clear();

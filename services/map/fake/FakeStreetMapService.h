@@ -1,7 +1,9 @@
 #pragma once
 // Tiles that tests put in, answered at the next drain of the main-thread queue (or held until
-// release()); every request is recorded.
+// release()); every request is recorded. A held request that is called off is answered at
+// once with no image.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "services/map/StreetMapService.h"
@@ -16,6 +18,11 @@ public:
     void release();
 
     std::vector<TileId> requests;
+    std::vector<TileId> cancelled;  // every cancelTile, in order
+    std::string credit;             // what attribution() answers
+
+    void cancelTile(const TileId& tile) override;
+    std::string attribution() const override { return credit; }
 
     void requestTile(const TileId& tile, TileAnswer answered) override;
     int minZoom() const override { return lowestZoom; }

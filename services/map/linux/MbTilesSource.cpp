@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -12,6 +14,28 @@
 
 namespace services {
 namespace {
+
+// The file's credit as plain text on one line: tile tools often write it as a bit of HTML (a link
+// to the data's licence), which the map has no way to show.
+std::string plainCredit(const std::string& html) {
+    std::string out;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    }
+    // The entities a credit uses; others are left as they are.
+    const std::pair<const char*, const char*> entities[] = {{"&copy;", "\u00a9"}, {"&#169;", "\u00a9"}, {"&lt;", "<"},
+                                                            {"&gt;", ">"},        {"&quot;", "\""},     {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + std::strlen(to)))
+            out.replace(at, std::strlen(from), to);
+    const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
+    if (first == std::string::npos) return {};
+    out = out.substr(first, last - first + 1);
+    return out.size() > 200 ? out.substr(0, 200) : out;
+}
 
 std::string metadata(sqlite3* db, const char* name) {
     sqlite3_stmt* stmt = nullptr;
@@ -74,6 +98,7 @@ MbTilesSource::MbTilesSource(const std::string& path) {
         _db = nullptr;
         return;
     }
+    _attribution = plainCredit(metadata(_db, "attribution"));
     _minZoom = zoomFrom(metadata(_db, "minzoom"), fromTilesMin);
     _maxZoom = zoomFrom(metadata(_db, "maxzoom"), fromTilesMax);
     if (_maxZoom < _minZoom) _maxZoom = _minZoom;

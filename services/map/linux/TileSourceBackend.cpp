@@ -10,14 +10,15 @@
 
 namespace services {
 
-std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot) {
+std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot,
+                                                 const UrlTileOptions& options) {
     const size_t colon = setting.find(':');
     const std::string kind = setting.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : setting.substr(colon + 1);
     if (setting.empty() || setting == "none") return std::make_shared<NoTileSource>();
     if (kind == "mbtiles" && !rest.empty()) return std::make_shared<MbTilesSource>(rest);
     if (kind == "dir" && !rest.empty()) return std::make_shared<DirectoryTileSource>(rest);
-    if (kind == "url" && !rest.empty()) return std::make_shared<UrlTileSource>(rest, cacheRoot);
+    if (kind == "url" && !rest.empty()) return std::make_shared<UrlTileSource>(rest, cacheRoot, options);
     // The value may be a tile server address with a key in its query.
     engine::Log::error("--tiles " + engine::quoteForLog(urlForLog(setting), engine::LOG_QUOTE_PATH_BYTES) +
                        " is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none; the map shows no tiles");

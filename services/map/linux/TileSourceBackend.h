@@ -9,9 +9,12 @@
 #include <string>
 
 #include "services/map/StreetMapService.h"
+#include "services/map/linux/UrlTileSource.h"
 
 namespace services {
 
-std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot);
+// options: what a url: source takes besides its address (its credit, its cache's bound).
+std::shared_ptr<StreetMapService> makeTileSource(const std::string& setting, const std::string& cacheRoot,
+                                                 const UrlTileOptions& options = {});
 
 }  // namespace services

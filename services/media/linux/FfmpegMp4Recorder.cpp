@@ -43,9 +43,11 @@ struct FfmpegMp4Recorder::Impl {
     int lock = -1;
     size_t frameBytes = 0;
     size_t queueFrames = QUEUE_FRAMES;
+    FramePolicy policy = FramePolicy::DropOldest;
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable room;  // a frame left the queue (FramePolicy::KeepEvery)
     struct VideoItem {
         std::vector<uint8_t> pixels;
         long long timestamp;
@@ -84,7 +86,9 @@ struct FfmpegMp4Recorder::Impl {
 
     void enqueue(std::vector<uint8_t> pixels, long long timestamp) {
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
+            if (policy == FramePolicy::KeepEvery)
+                room.wait(lock, [this] { return video.size() < queueFrames || cancelled || !accepting; });
             if (video.size() >= queueFrames) {
                 spare.push_back(std::move(video.front().pixels));
                 video.pop_front();
@@ -132,6 +136,7 @@ struct FfmpegMp4Recorder::Impl {
                     picture = std::move(video.front());
                     video.pop_front();
                     havePicture = true;
+                    room.notify_one();
                 }
                 if (!havePicture && sound.empty() && finishing) break;
             }
@@ -165,11 +170,12 @@ struct FfmpegMp4Recorder::Impl {
     }
 };
 
-FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames)
+FfmpegMp4Recorder::FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames, FramePolicy policy)
     : _impl(std::make_unique<Impl>()) {
     Impl& d = *_impl;
     d.settings = settings;
     d.queueFrames = std::max<size_t>(1, queueFrames);
+    d.policy = policy;
     d.frameBytes =
         static_cast<size_t>(std::max(0, settings.width)) * static_cast<size_t>(std::max(0, settings.height)) * 4;
     d.path = RecordingFiles::create(d.lock);
@@ -187,6 +193,7 @@ FfmpegMp4Recorder::~FfmpegMp4Recorder() {
     }
     d.accepting = false;
     d.wake.notify_all();
+    d.room.notify_all();
     if (d.worker.joinable()) d.worker.join();
     RecordingFiles::unlock(d.lock);
 }

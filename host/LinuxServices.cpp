@@ -25,6 +25,7 @@
 #include "services/media/linux/FfmpegMp4Recorder.h"
 #include "services/media/linux/SdlMicrophone.h"
 #include "services/media/linux/ToneMicrophone.h"
+#include "services/places/linux/GazetteerPlaceNames.h"
 
 namespace host {
 namespace {
@@ -59,7 +60,8 @@ void bindLinuxServices(bool window) {
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
     Services::bind<LocationService>(location());
     Services::bind<StreetMapService>(makeTileSource(
-        Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
+        Settings::get("tiles", "offline"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
+    Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
         static_cast<int>(CameraFacing::BACK));

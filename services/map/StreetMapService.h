@@ -4,6 +4,7 @@
 // then draws its neutral grid there).
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/Texture.h"
 #include "services/map/WebMercator.h"
@@ -19,6 +20,9 @@ public:
     // The zooms the source has images for; deeper zooms are drawn from the deepest one.
     virtual int minZoom() const = 0;
     virtual int maxZoom() const = 0;
+    // The credit the source's licence asks for, drawn small in a bottom corner of the map; empty
+    // when the source asks for none.
+    virtual std::string attribution() const { return {}; }
 };
 
 }  // namespace services

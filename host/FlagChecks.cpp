@@ -194,7 +194,7 @@ std::string tileSource(const std::string& value) {
     const size_t colon = value.find(':');
     const std::string kind = value.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
-    if (value == "none") return {};
+    if (value == "none" || value == "offline") return {};
     if (kind == "mbtiles" && colon != std::string::npos) {
         std::string problem = readableFile(rest);
         return problem.empty() ? "" : "mbtiles:FILE " + problem;
@@ -212,7 +212,7 @@ std::string tileSource(const std::string& value) {
         return {};
     }
     // The value may be a tile server address with a key in its query.
-    return quoted(services::urlForLog(value)) + " is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none";
+    return quoted(services::urlForLog(value)) + " is none of offline, mbtiles:FILE, dir:DIR, url:TEMPLATE, none";
 }
 
 std::string cameraSource(const std::string& value) {

@@ -25,6 +25,7 @@
 #include "services/media/linux/FfmpegMp4Recorder.h"
 #include "services/media/linux/SdlMicrophone.h"
 #include "services/media/linux/ToneMicrophone.h"
+#include "services/places/linux/GazetteerPlaceNames.h"
 
 namespace host {
 namespace {
@@ -62,8 +63,9 @@ void bindLinuxServices(bool window) {
     tileOptions.attribution = Settings::get("tiles-attribution");
     tileOptions.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
     Services::bind<StreetMapService>(
-        makeTileSource(Settings::get("tiles", "none"),
+        makeTileSource(Settings::get("tiles", "offline"),
                        engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), tileOptions));
+    Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
         static_cast<int>(CameraFacing::BACK));

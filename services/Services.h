@@ -14,6 +14,7 @@ namespace services {
 class LocationService;
 class HttpClient;
 class StreetMapService;
+class PlaceNames;
 class ArSession;
 class CameraDevice;
 class Microphone;
@@ -34,6 +35,7 @@ public:
     static LocationService& location();
     static HttpClient& http();
     static StreetMapService& map();
+    static PlaceNames& places();
     static ArSession& arSession();
     static CameraDevice& camera(CameraFacing facing);
     static Microphone& microphone();

@@ -15,10 +15,12 @@
 #include "photos/PlaceNameBound.h"
 #include "photos/PlayerData.h"
 #include "qz/assets/Manifest.h"
+#include "qz/utils/Culture.h"
 #include "qz/utils/HelperFunctions.h"
 #include "services/Services.h"
 #include "services/http/HttpClient.h"
 #include "services/location/LocationService.h"
+#include "services/places/PlaceNames.h"
 
 ENGINE_COMPONENT(LocationManager);
 
@@ -140,6 +142,20 @@ void LocationManager::_gpsUnavailable(const char* pLogLine) {
     engine::Log::info(pLogLine);
 }
 
+void LocationManager::_offlinePlaceName() {
+    // Written at once, so a photo taken before the geocoder answers (or when it never does: no
+    // endpoint, no network, a refused token) is named all the same; the online answer, when it
+    // comes, replaces it. A name the geocoder gave is never replaced by an offline one.
+    const std::string& current = ConstantsApp::CURRENT_PLACE_NAME;
+    if (!current.empty() && current != _offlineName) return;
+    std::string name = services::Services::places().placeName(ConstantsApp::CURRENT_LATITUDE,
+                                                                ConstantsApp::CURRENT_LONGITUDE, QZ::Culture::name());
+    if (name.empty()) return;
+    _offlineName = name;
+    ConstantsApp::CURRENT_PLACE_NAME = std::move(name);
+    engine::Log::info("Offline place name: " + ConstantsApp::CURRENT_PLACE_NAME);
+}
+
 engine::FrameRoutine LocationManager::CheckForLocation() {
     ConstantsApp::GPS_UNAVAILABLE = false;
     auto& location = services::Services::location();
@@ -170,6 +186,7 @@ engine::FrameRoutine LocationManager::CheckForLocation() {
     ConstantsApp::CURRENT_LATITUDE = static_cast<float>(fix.latitude);
     ConstantsApp::CURRENT_LONGITUDE = static_cast<float>(fix.longitude);
     PlayerData::ApplyFirstFix(ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE);
+    _offlinePlaceName();
 
     if (_SEARCH_ENDPOINT().empty()) {
         engine::Log::info("No geocoding endpoint is set: place names are not looked up");

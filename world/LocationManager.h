@@ -50,5 +50,8 @@ protected:
 
 private:
     void _gpsUnavailable(const char* pLogLine);
+    // Names the position from the offline gazetteer until (and unless) the geocoder answers.
+    void _offlinePlaceName();
+    std::string _offlineName;  // the name it last gave, told apart from an online answer
     int _focusListener = -1;
 };

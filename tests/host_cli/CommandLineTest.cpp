@@ -32,6 +32,9 @@ TEST_F(CommandLine, HelpListsTheFlags) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* flag : {"--data-dir", "--headless", "--frames"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+    // The offline map's data credited as its licences ask.
+    for (const char* credit : {"OpenStreetMap contributors, ODbL", "Natural Earth", "GeoNames (geonames.org), CC BY 4.0"})
+        EXPECT_NE(r.output.find(credit), std::string::npos) << credit;
 }
 
 TEST_F(CommandLine, UnknownFlagOrMissingArgumentIsRefused) {
@@ -90,7 +93,7 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
         {{"--location", "gpsd:localhost:http"}, "--location 'gpsd:localhost:http': the gpsd port is not a port number"},
         {{"--location", "nmea:/no/such/walk.nmea"},
          "--location nmea:FILE names /no/such/walk.nmea, which does not exist"},
-        {{"--tiles", "bogus"}, "--tiles 'bogus' is none of mbtiles:FILE, dir:DIR, url:TEMPLATE, none"},
+        {{"--tiles", "bogus"}, "--tiles 'bogus' is none of offline, mbtiles:FILE, dir:DIR, url:TEMPLATE, none"},
         {{"--tiles", "dir:/no/such/tiles"}, "--tiles dir:DIR names /no/such/tiles, which is not a folder"},
         {{"--tiles", "url:https://t.example/tile.png?key=sk.secret"},
          "--tiles url:TEMPLATE wants an http or https address with {z}, {x} and {y} in it, not "

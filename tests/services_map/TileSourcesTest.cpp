@@ -20,6 +20,7 @@
 #include "services/map/NoTileSource.h"
 #include "services/map/linux/DirectoryTileSource.h"
 #include "services/map/linux/MbTilesSource.h"
+#include "services/map/linux/OfflineTileSource.h"
 #include "services/map/linux/TileImages.h"
 #include "services/map/linux/TileSourceBackend.h"
 #include "services/map/linux/TileWorker.h"
@@ -301,7 +302,6 @@ TEST(TileSourceBackend, TheSettingChoosesTheSource) {
     auto url = makeTileSource("url:https://t.example/{z}/{x}/{y}.png", cache);
     ASSERT_NE(dynamic_cast<UrlTileSource*>(url.get()), nullptr);
     EXPECT_EQ(dynamic_cast<UrlTileSource*>(url.get())->cacheFolder().rfind(dir.file("data/map-tiles"), 0), 0u);
-    EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("", cache).get()), nullptr);
     EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource("none", cache).get()), nullptr);
     EXPECT_TRUE(log->lines().empty());
 
@@ -311,6 +311,11 @@ TEST(TileSourceBackend, TheSettingChoosesTheSource) {
         << "no {z}/{x}/{y}";
     EXPECT_EQ(log->lines().size(), 2u);
     for (auto& line : log->lines()) EXPECT_EQ(line.text.find("sk.hidden"), std::string::npos) << line.text;
+
+    // Unset means the offline basemap (which draws the grid, with a line in the log, when the
+    // build had no map data).
+    EXPECT_NE(dynamic_cast<OfflineTileSource*>(makeTileSource("", cache).get()), nullptr);
+    EXPECT_NE(dynamic_cast<OfflineTileSource*>(makeTileSource("offline", cache).get()), nullptr);
 
     Services::bind<StreetMapService>(makeTileSource("mbtiles:" + dir.file("a.mbtiles"), cache));
     EXPECT_EQ(Services::map().maxZoom(), 2);

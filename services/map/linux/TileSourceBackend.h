@@ -3,7 +3,8 @@
 //   mbtiles:FILE   an MBTiles database
 //   dir:DIR        a folder of {z}/{x}/{y}.png
 //   url:TEMPLATE   a tile server, cached under cacheRoot (the host gives "map-tiles" in the data folder)
-//   (unset)/none   no tiles: the neutral grid everywhere
+//   (unset)/offline  the offline basemap drawn from the build's data (the grid without it)
+//   none           no tiles: the neutral grid everywhere
 // Anything else is logged and treated as no source.
 #include <memory>
 #include <string>

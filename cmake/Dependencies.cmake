@@ -20,6 +20,8 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavdevice libavutil libswscale libswresample)
 pkg_check_modules(LIBGPS REQUIRED IMPORTED_TARGET libgps)
+# D-Bus for GeoClue2 and the desktop portals: GLib's GDBus.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
@@ -29,7 +31,7 @@ set(ORMALINE_ENGINE_DEPS
   PNG::PNG JPEG::JPEG Freetype::Freetype ICU::uc ICU::i18n
   PkgConfig::EGL PkgConfig::GLESV2 Threads::Threads)
 set(ORMALINE_SERVICE_DEPS
-  CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS SDL2::SDL2 Threads::Threads)
+  CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS PkgConfig::GIO SDL2::SDL2 Threads::Threads)
 
 # Where the built-in resources live when running from the build tree.
 set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)

@@ -26,6 +26,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # The offline map's tiles are drawn with Cairo.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# D-Bus for GeoClue2 and the desktop portals: GLib's GDBus.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
@@ -35,7 +37,7 @@ set(ORMALINE_ENGINE_DEPS
   PNG::PNG JPEG::JPEG Freetype::Freetype PkgConfig::FONTCONFIG PkgConfig::HARFBUZZ ICU::uc ICU::i18n
   PkgConfig::EGL PkgConfig::GLESV2 Threads::Threads)
 set(ORMALINE_SERVICE_DEPS
-  CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS PkgConfig::CAIRO SDL2::SDL2 Threads::Threads)
+  CURL::libcurl PkgConfig::FFMPEG PkgConfig::LIBGPS PkgConfig::CAIRO PkgConfig::GIO SDL2::SDL2 Threads::Threads)
 
 # Where the built-in resources live when running from the build tree.
 set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)

@@ -181,13 +181,14 @@ std::string locationSource(const std::string& value) {
     const std::string kind = value.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
     if (kind == "gpsd") return gpsdAddress(value, rest);
-    if (value == "off" || value == "scripted") return {};
+    if (value == "off" || value == "scripted" || value == "auto" || value == "geoclue") return {};
     if (kind == "fixed") return fixedLocation(value, rest);
     if ((kind == "nmea" || kind == "gpx") && colon != std::string::npos) {
         std::string problem = readableFile(rest);
         return problem.empty() ? "" : kind + ":FILE " + problem;
     }
-    return quoted(value) + " is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], scripted, off";
+    return quoted(value) +
+           " is none of auto, gpsd[:HOST:PORT], geoclue, nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], scripted, off";
 }
 
 std::string tileSource(const std::string& value) {

@@ -74,7 +74,9 @@ const std::vector<Flag>& flags() {
          "Turn the device between portrait and landscape at frame N, as the R key does; may be repeated.",
          number(1, MAX_INT), nullptr, true},
         {"location", "SOURCE",
-         "Location: gpsd[:HOST:PORT] (default), nmea:FILE or gpx:FILE (a track replayed, at most 64 MB), nmea:DEVICE "
+         "Location: auto (the window's default: gpsd, else GeoClue2, else the last fix received), gpsd[:HOST:PORT] "
+         "(the default headless), geoclue (GeoClue2 only), nmea:FILE or gpx:FILE (a track replayed, at most 64 MB), "
+         "nmea:DEVICE "
          "(a serial receiver such as /dev/ttyUSB0), fixed:LAT,LON[,ACCURACY], "
          "scripted (moved by a scenario's fix steps; the default with --scenario), off.",
          locationSource},

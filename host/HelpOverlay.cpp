@@ -10,6 +10,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
+#include "host/OverlayText.h"
 
 namespace host {
 namespace {
@@ -29,44 +30,10 @@ Help& help() {
     return h;
 }
 
-// Text with its top-left corner at (x, top), wrapped at maxWidth (0: one line), in target pixels;
-// returns the height it took.
-float drawText(engine::Font& font, const std::string& text, int pixelSize, float x, float top, float maxWidth,
-               glm::vec4 colour, bool draw = true) {
-    engine::TextLayout layout = engine::layoutText(font, text, static_cast<float>(pixelSize), maxWidth, 1);
-    if (layout.lines.empty()) return 0;
-    if (!draw) return static_cast<float>(layout.lines.size()) * layout.lineAdvance;
-    engine::GlyphAtlas& atlas = font.atlas(pixelSize);
-    for (const auto& g : layout.glyphs) atlas.glyph(g.index);
-    const float texW = static_cast<float>(atlas.texture()->width()),
-                texH = static_cast<float>(atlas.texture()->height());
-    for (size_t li = 0; li < layout.lines.size(); ++li) {
-        const engine::TextLine& line = layout.lines[li];
-        const float baseline = std::round(top - layout.ascender - static_cast<float>(li) * layout.lineAdvance);
-        for (size_t gi = line.first; gi < line.first + line.count; ++gi) {
-            const engine::PlacedGlyph& placed = layout.glyphs[gi];
-            const engine::AtlasGlyph& g = atlas.glyph(placed.index);
-            if (g.width == 0) continue;
-            const glm::vec2 bl(std::round(x + placed.x) + static_cast<float>(g.left),
-                               baseline + static_cast<float>(g.top - g.height));
-            const glm::vec2 size(static_cast<float>(g.width), static_cast<float>(g.height));
-            const glm::vec2 corners[4] = {bl, bl + glm::vec2(0, size.y), bl + size, bl + glm::vec2(size.x, 0)};
-            engine::Draw2D::quad(atlas.texture().get(), corners,
-                                 {g.x / texW, g.y / texH, g.width / texW, g.height / texH}, colour);
-        }
-    }
-    return static_cast<float>(layout.lines.size()) * layout.lineAdvance;
-}
-
-void fill(float x, float y, float w, float h, glm::vec4 colour) {
-    const glm::vec2 corners[4] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
-    engine::Draw2D::quad(nullptr, corners, {0, 0, 1, 1}, colour);
-}
-
 // The panel: a title, then each control's keys with what it does below them, in one column
 // (two when the window is wide), at the largest size that fits.
 float panel(engine::Font& font, engine::Font& bold, int px, int width, int height, bool draw) {
-    const auto& controls = windowControls();
+    const auto& controls = windowControls(width > height);
     const glm::vec4 white(1), amber(1.0f, 0.72f, 0.15f, 1), grey(0.7f, 0.75f, 0.8f, 1);
     const float margin = px * 1.2f, gap = px * 0.55f;
     const int columns = width > height ? 2 : 1;
@@ -114,23 +81,39 @@ void draw(Help& help, int width, int height) {
 
 }  // namespace
 
-const std::vector<Control>& windowControls() {
-    static const std::vector<Control> list = {
-        {"Left mouse button", "your finger: tap buttons, tabs, photos and map pins; drag to swipe"},
-        {"Tabs at the bottom", "create (take or import a photo and pin it), camera (screenshots and video), map"},
-        {"Tap a photo, tap again", "select a pinned photo; the second tap opens it full screen"},
-        {"Swipe left / right", "camera: photo or gallery picture; video or screenshot; preview: browse"},
-        {"Mouse wheel", "pinch (two fingers round the pointer): resize a photo"},
-        {"Right button drag", "turn the phone: look around the AR scene"},
-        {"W A S D", "walk the phone forward, left, back, right"},
-        {"Q E", "move the phone down, up"},
-        {"R", "turn the phone between portrait and landscape"},
-        {"Escape", "the phone's back key: close the preview or a panel"},
-        {"Drop a picture", "on the window: answers the gallery when it asks for one"},
-        {"F1", "show or hide this help"},
-        {"Close the window", "quit (photos and settings are saved)"},
+const std::vector<Control>& windowControls(bool landscape) {
+    // The app lays its controls along the bottom edge in portrait and the right edge in
+    // landscape, and its mode swipes run along that edge.
+    static const auto list = [](bool across) {
+        std::vector<Control> controls = {
+            {"Left mouse button", "your finger: tap buttons, tabs, photos and map pins; drag to swipe"},
+            {across ? "Tabs at the right" : "Tabs at the bottom",
+             "create (take or import a photo and pin it), camera (screenshots and video), map"},
+            {"Tap a photo, tap again", "select a pinned photo; the second tap opens it full screen"},
+        };
+        if (across) {
+            controls.push_back({"Swipe up / down", "camera: photo or gallery picture; video or screenshot"});
+            controls.push_back({"Swipe left / right", "preview: browse"});
+        } else {
+            controls.push_back(
+                {"Swipe left / right", "camera: photo or gallery picture; video or screenshot; preview: browse"});
+        }
+        const std::vector<Control> rest = {
+            {"Mouse wheel", "pinch (two fingers round the pointer): resize a photo"},
+            {"Right button drag", "turn the phone: look around the AR scene"},
+            {"W A S D", "walk the phone forward, left, back, right"},
+            {"Q E", "move the phone down, up"},
+            {"R", "turn the phone between portrait and landscape"},
+            {"Escape", "the phone's back key: close the preview or a panel"},
+            {"Drop a picture", "on the window: answers the gallery when it asks for one"},
+            {"F1", "show or hide this help"},
+            {"Close the window", "quit (photos and settings are saved)"},
+        };
+        controls.insert(controls.end(), rest.begin(), rest.end());
+        return controls;
     };
-    return list;
+    static const std::vector<Control> portrait = list(false), sideways = list(true);
+    return landscape ? sideways : portrait;
 }
 
 void installHelpOverlay() {

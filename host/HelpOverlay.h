@@ -14,8 +14,9 @@ struct Control {
     std::string does;
 };
 
-// Every control, in the order the panel lists them (the README's table follows it).
-const std::vector<Control>& windowControls();
+// Every control, in the order the panel lists them (the README's table follows the portrait one),
+// in the words of the orientation: the tabs and the mode swipes follow the controls' edge.
+const std::vector<Control>& windowControls(bool landscape);
 
 // Once, by the window host before its frame loop: the panel's drawing pass.
 void installHelpOverlay();

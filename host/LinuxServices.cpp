@@ -4,8 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "app/ConstantsEvent.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
+#include "host/NoticedMicrophone.h"
+#include "host/WindowNotice.h"
+#include "qz/assets/Manifest.h"
 #include "services/Services.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/linux/FfmpegCamera.h"
@@ -33,15 +37,23 @@ namespace {
 using engine::Settings;
 using services::Services;
 
+// Failures the user has to act on are said on screen as well as in the log: in the HUD's notice
+// box where the HUD is up, else (the privacy page from the intro) on the window itself.
+void hudNotice(const Manifest::Data::SpriteIndex& notice) { ConstantsEvent::dispatchHUDMessage(notice); }
+
 std::shared_ptr<services::Microphone> microphone(bool window) {
     const std::string choice = Settings::get("microphone", window ? "system" : "tone");
     if (choice == "tone") return std::make_shared<services::ToneMicrophone>();
     if (choice == "none") return std::make_shared<services::NoMicrophone>();
-    return std::make_shared<services::SdlMicrophone>(choice == "system" ? "" : choice);
+    return std::make_shared<NoticedMicrophone>(
+        std::make_shared<services::SdlMicrophone>(choice == "system" ? "" : choice),
+        [] { hudNotice(Manifest::Sprite::notification_nomicrophone()); });
 }
 
-std::shared_ptr<services::LocationService> location() {
-    const std::string choice = Settings::get("location", "gpsd");
+// The window is a desktop session: it takes whatever position the desktop has. A headless run
+// keeps to the one source it is told of.
+std::shared_ptr<services::LocationService> location(bool window) {
+    const std::string choice = Settings::get("location", window ? "auto" : "gpsd");
     if (choice == "scripted") return std::make_shared<services::ScriptedLocation>();
     return services::makeLocationBackend(choice);
 }
@@ -58,7 +70,7 @@ void bindLinuxServices(bool window) {
     // Bound in dependency order: shutdown releases the newest first, so the AR session goes
     // before the camera it reads and the tile source before the HTTP client it fetches with.
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
-    Services::bind<LocationService>(location());
+    Services::bind<LocationService>(location(window));
     UrlTileOptions tileOptions;
     tileOptions.attribution = Settings::get("tiles-attribution");
     tileOptions.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
@@ -82,11 +94,13 @@ void bindLinuxServices(bool window) {
     std::string galleryRoot = Settings::get("gallery-dir");
     if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();
     Services::bind<Permissions>(std::make_shared<DesktopPermissions>(Settings::get("deny")));
-    Services::bind<Gallery>(
-        std::make_shared<FolderGallery>(galleryRoot, FolderGallery::pickerFor(window, Settings::get("pick"))));
+    Services::bind<Gallery>(std::make_shared<FolderGallery>(
+        galleryRoot, FolderGallery::pickerFor(window, Settings::get("pick"),
+                                              [] { hudNotice(Manifest::Sprite::notification_dropapicture()); })));
     Services::bind<DiskSpace>(std::make_shared<StatvfsDiskSpace>(galleryRoot, forcedFreeMegabytes()));
     Services::bind<Torch>(std::make_shared<DesktopTorch>());
-    Services::bind<Browser>(std::make_shared<XdgOpenBrowser>());
+    Services::bind<Browser>(
+        std::make_shared<XdgOpenBrowser>([] { showWindowNotice("No web browser could open the page."); }));
     Services::bind<Analytics>(std::make_shared<JsonLinesAnalytics>(
         engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")));
     Services::bind<SocialSdk>(std::make_shared<LocalSocialSdk>());

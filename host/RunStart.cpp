@@ -36,6 +36,11 @@ bool refuse(const std::string& reason) {
     return false;
 }
 
+std::shared_ptr<engine::LogSink>& fileSink() {
+    static std::shared_ptr<engine::LogSink> sink;
+    return sink;
+}
+
 bool accept() {
     if (auto logFile = engine::Settings::find("log-file")) {
         auto sink = std::make_shared<engine::FileLogSink>(*logFile);
@@ -43,6 +48,7 @@ bool accept() {
         if (const auto& held = heldLines())
             for (const auto& line : held->lines()) sink->write(line.level, line.text);
         engine::Log::addSink(sink);
+        fileSink() = sink;
     }
     stopHolding();
     if (engine::Settings::has("scenario")) {
@@ -57,6 +63,8 @@ bool accept() {
 }
 
 }  // namespace
+
+const std::shared_ptr<engine::LogSink>& logFileSink() { return fileSink(); }
 
 void holdLogLines() {
     if (heldLines() || verdict()) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,7 @@
 #include "host/HelpOverlay.h"
 #include "host/Hosts.h"
 #include "host/LinuxServices.h"
+#include "host/QuietAudioLibraries.h"
 #include "host/RunStart.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScreenLimit.h"
@@ -26,6 +28,8 @@
 #include "host/TorchIndicator.h"
 #include "host/WheelPinch.h"
 #include "host/WindowEvents.h"
+#include "host/WindowFit.h"
+#include "host/WindowNotice.h"
 
 namespace host {
 namespace {
@@ -42,33 +46,72 @@ struct Window {
         SDL_Quit();
     }
 
-    // Window coordinates to screen pixels: bottom-left origin, y up, drawable scale.
+    // Window coordinates to screen pixels: bottom-left origin, y up. The window may show the
+    // screen smaller than it renders (a screen larger than the display), so the mapping goes by
+    // the screen's size, not the drawable's.
     glm::vec2 toScreen(int x, int y) const {
-        int ww = 1, wh = 1, dw = 1, dh = 1;
+        int ww = 1, wh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GL_GetDrawableSize(window, &dw, &dh);
-        const float sx = static_cast<float>(dw) / std::max(1, ww), sy = static_cast<float>(dh) / std::max(1, wh);
-        return {x * sx, dh - y * sy};
+        const float sx = static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, ww));
+        const float sy = static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, wh));
+        return {x * sx, engine::Screen::height() - y * sy};
     }
 
+    // A window the user resized renders at its new size, less the scale it is shown at.
     void syncScreenSize() const {
-        int dw = 0, dh = 0;
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (ww == fittedW && wh == fittedH) return;  // the size this host gave it: the screen stays
         SDL_GL_GetDrawableSize(window, &dw, &dh);
-        if (dw > 0 && dh > 0 && (dw != engine::Screen::width() || dh != engine::Screen::height()))
-            engine::Screen::size(dw, dh);
+        const int sw = static_cast<int>(std::lround(static_cast<float>(dw) / scale)),
+                  sh = static_cast<int>(std::lround(static_cast<float>(dh) / scale));
+        if (dw > 0 && dh > 0 && (sw != engine::Screen::width() || sh != engine::Screen::height()))
+            engine::Screen::size(sw, sh);
+    }
+
+    // The display's usable area (without panels and docks) for the display the window is on.
+    Area usableArea() const {
+        SDL_Rect r{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+        return {r.x, r.y, r.w, r.h};
+    }
+
+    // Sizes the window to show the whole screen, scaled down where the display is too small, and
+    // keeps it inside the display's usable area.
+    void fit(int screenW, int screenH, const char* why) {
+        int ww = 1, wh = 1, dw = 1, dh = 1, x = 0, y = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        SDL_GetWindowPosition(window, &x, &y);
+        const float density = static_cast<float>(std::max(1, dw)) / static_cast<float>(std::max(1, ww));
+        const WindowPlacement p =
+            fitWindow(static_cast<int>(std::lround(static_cast<float>(screenW) / density)),
+                      static_cast<int>(std::lround(static_cast<float>(screenH) / density)), usableArea(), x, y);
+        scale = p.scale;
+        fittedW = p.w;
+        fittedH = p.h;
+        if (p.w != ww || p.h != wh) SDL_SetWindowSize(window, p.w, p.h);
+        if (p.x != x || p.y != y) SDL_SetWindowPosition(window, p.x, p.y);
+        engine::Log::info(std::string(why) + ": " + std::to_string(p.w) + " x " + std::to_string(p.h) + " at (" +
+                          std::to_string(p.x) + ", " + std::to_string(p.y) + "), showing the " +
+                          std::to_string(screenW) + " x " + std::to_string(screenH) + " screen at " +
+                          std::to_string(static_cast<int>(std::lround(p.scale * 100))) + "%");
     }
 
     // The window turns with the screen (the R key, a scenario's orientation step, a lock the app
-    // set or lifted): when the screen's sides are the drawable's swapped, so are the window's.
-    void followScreen() const {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(window, &dw, &dh);
-        if (dw == dh || dw != engine::Screen::height() || dh != engine::Screen::width()) return;
+    // set or lifted): when the screen's long side is across and the window's is not, or the other
+    // way round, the window takes the screen's shape, within the display.
+    void followScreen() {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_SetWindowSize(window, wh, ww);
-        engine::Log::info("Window turned with the screen: " + std::to_string(wh) + " x " + std::to_string(ww));
+        const int sw = engine::Screen::width(), sh = engine::Screen::height();
+        if (ww == wh || sw == sh || (sw > sh) == (ww > wh)) return;
+        fit(sw, sh, "Window turned with the screen");
     }
+
+    float scale = 1;
+    int fittedW = -1, fittedH = -1;
 };
 
 void handle(const Window& w, WheelPinch& pinch, const SDL_Event& e) {
@@ -176,16 +219,18 @@ int WindowHost::run(int width, int height, int frames, bool& opened) {
     if (!acceptRun()) return 2;
     bindLinuxServices(true);
     engine::Screen::size(width, height);
-    w.syncScreenSize();
+    w.fit(width, height, "Window placed");
     initialDeviceOrientation();
     engine::Log::info("Window host: " + std::to_string(engine::Screen::width()) + " x " +
                       std::to_string(engine::Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
     installArDesktopControls();
+    quietAudioLibraries();
     engine::AudioMixer::openDevice();
     loadStartScene();
     // After the start scene: its canvas has registered its drawing by now, and the help is
     // drawn over it.
     installHelpOverlay();
+    installWindowNotice();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

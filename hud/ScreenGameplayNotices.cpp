@@ -1,5 +1,5 @@
 // Swipes between the shutter's two variants, the first-use tutorial overlays, the notice banner
-// (with its pinned GPS notice) and the text notice box.
+// (with its location notice, which yields to the others) and the text notice box.
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +14,8 @@
 #include "qz/tween/SceneObjectTween.h"
 #include "qz/tween/Tweener.h"
 #include "screens/ScreenManager.h"
+#include "services/Services.h"
+#include "services/location/LocationService.h"
 
 using Manifest::Sprite;
 using QZ::Tween::Ease;
@@ -191,11 +193,24 @@ void ScreenGameplay::_showMessage(const Manifest::Data::SpriteIndex& pMessage) {
     if (_infoTextTween) _infoTextTween->alpha(1);
 }
 
+namespace {
+
+// Where the device has no source of position at all, the notice says how to give it one; else it
+// says that the position is not coming.
+const Manifest::Data::SpriteIndex& locationNotice() {
+    return services::Services::location().noSource() ? Sprite::notification_nolocationsource()
+                                                     : Sprite::notification_GPSunavailable();
+}
+
+}  // namespace
+
+// The location notice stays while there is no position, but yields the box to every other notice:
+// that one shows and fades as usual, and the location notice comes back after it.
 void ScreenGameplay::_onMessage(const Manifest::Data::SpriteIndex& pMessage) {
     if (pMessage == Sprite::notification_GPSunavailable()) {
         if (ConstantsApp::GPS_UNAVAILABLE) {
             if (_flagGPSUnavailable) return;
-            _showMessage(pMessage);
+            _showMessage(locationNotice());
             _flagGPSUnavailable = true;
         } else {
             _show(_infoText, false);
@@ -203,10 +218,12 @@ void ScreenGameplay::_onMessage(const Manifest::Data::SpriteIndex& pMessage) {
         }
         return;
     }
-    if (_flagGPSUnavailable) return;
     _showMessage(pMessage);
     if (_infoTextTween) {
         Info info(_infoTextTween, 1, Ease::Linear, 1);
+        info.complete = [this] {
+            if (_flagGPSUnavailable) _showMessage(locationNotice());
+        };
         _tweener->tween(info, {Prop("alpha", 0)});
     }
 }

@@ -31,6 +31,9 @@ public:
     virtual LocationStatus status() const = 0;
     // All zero until the first fix.
     virtual LocationFix lastFix() const = 0;
+    // True once a start has found no source of position at all, so that the user has to set one
+    // up (start the location daemon, name a position) rather than wait for a fix.
+    virtual bool noSource() const { return false; }
 };
 
 }  // namespace services

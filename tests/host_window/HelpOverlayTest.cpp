@@ -10,6 +10,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
 #include "host/HelpOverlay.cpp"  // NOLINT: the host is a program, not a library
+#include "host/OverlayText.cpp"  // NOLINT
 
 namespace {
 
@@ -103,6 +104,22 @@ TEST_F(HelpOverlay, TheF1TagShowsInTheTopLeftCornerForTheFirstSecondsOnly) {
     EXPECT_GT(tagText(*frame()), 20);
     for (int i = 0; i < 8; ++i) frame(1.0f);
     EXPECT_EQ(tagText(*frame()), 0) << "the tag has gone";
+}
+
+TEST(HelpWords, FollowTheOrientationOfTheControlsEdge) {
+    auto keys = [](bool landscape) {
+        std::string all;
+        for (const host::Control& c : host::windowControls(landscape)) all += c.keys + "|" + c.does + "\n";
+        return all;
+    };
+    const std::string portrait = keys(false), landscape = keys(true);
+    EXPECT_NE(portrait.find("Tabs at the bottom"), std::string::npos);
+    EXPECT_NE(portrait.find("Swipe left / right|camera"), std::string::npos);
+    EXPECT_EQ(portrait.find("Swipe up / down"), std::string::npos);
+    EXPECT_NE(landscape.find("Tabs at the right"), std::string::npos);
+    EXPECT_NE(landscape.find("Swipe up / down|camera"), std::string::npos)
+        << "the mode swipes run along the right edge";
+    EXPECT_EQ(landscape.find("Swipe left / right|camera"), std::string::npos);
 }
 
 }  // namespace

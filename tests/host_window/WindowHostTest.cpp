@@ -2,6 +2,7 @@
 // device, closes on request, and leaves a screenshot of its last frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Xvfb.h"
@@ -50,11 +51,39 @@ TEST_F(WindowHost, OpensDrawsTurnsAndLeavesAScreenshot) {
     EXPECT_NE(r.output.find("GPU context: window"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Window host: 540 x 960 (x11)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Device turned to landscape: screen 960 x 540"), std::string::npos) << r.output;
+    // A machine without a sound card: the sound libraries' probing is not the user's to read.
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("AL lib:"), std::string::npos) << r.output;
     auto shot = engine::loadImageFile(dir.file("shot.png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 960);
     EXPECT_EQ(shot->height(), 540);
     expectSceneIn(*shot);
+}
+
+TEST_F(WindowHost, TurnedOrTooLargeTheWindowStaysOnTheDisplayAndTheRenderSizeStays) {
+    // The private X server's display is 1280 x 1024: the portrait screen is taller than it, and
+    // the landscape one wider.
+    const auto r = host_test::run(with({"--window", "--screen", "720x1280", "--frames", "14", "--rotate-at-frame", "6",
+                                        "--screenshot", dir.file("shot.png")}),
+                                  env, dir.file("output.txt"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Window placed: 576 x 1024 at ("), std::string::npos) << r.output;
+    const size_t turned = r.output.find("Window turned with the screen: ");
+    ASSERT_NE(turned, std::string::npos) << r.output;
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(
+        std::sscanf(r.output.c_str() + turned, "Window turned with the screen: %d x %d at (%d, %d)", &w, &h, &x, &y), 4)
+        << r.output;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + w, 1280) << "inside the display's right edge";
+    EXPECT_LE(y + h, 1024);
+    auto shot = engine::loadImageFile(dir.file("shot.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 1280) << "the render size is the screen's";
+    EXPECT_EQ(shot->height(), 720);
 }
 
 TEST_F(WindowHost, ClosingTheWindowEndsTheRunCleanly) {

@@ -1,5 +1,5 @@
 // Swipes between the shutter's variants, the tutorial overlays and their saved flags, and the
-// notice banner with its pinned GPS notice.
+// notice banner with its location notice, which yields to the others.
 #include "engine/core/Transform.h"
 #include "hud_gameplay/HudFixture.h"
 #include "qz/tween/SceneObjectTween.h"
@@ -158,7 +158,7 @@ TEST_F(HudTest, TheSelectionOverlayFromTheWorldStaysOverATabWhoseFlagIsCleared) 
     EXPECT_FALSE(PlayerData::flagSelectTutorial);
 }
 
-TEST_F(HudTest, TheGpsNoticeIsPinnedWhileThereIsNoLocationAndOtherNoticesWaitUntilItIsBack) {
+TEST_F(HudTest, TheGpsNoticeStaysWhileThereIsNoLocationButYieldsToOtherNoticesAndComesBackAfterThem) {
     tutorialsSeen();
     openHud();
     ASSERT_TRUE(press("CaptureFlashButton"));  // a notice fading
@@ -168,19 +168,46 @@ TEST_F(HudTest, TheGpsNoticeIsPinnedWhileThereIsNoLocationAndOtherNoticesWaitUnt
     step();
     EXPECT_TRUE(hud->gpsNoticePinned());
     EXPECT_EQ(spriteOf("InfoText"), "notification_GPSunavailable");
-    ASSERT_TRUE(press("CaptureFlashButton"));
     seconds(3);
-    EXPECT_EQ(spriteOf("InfoText"), "notification_GPSunavailable") << "pinned, not faded";
+    EXPECT_EQ(spriteOf("InfoText"), "notification_GPSunavailable") << "stays, not faded";
     EXPECT_NEAR(object("InfoText")->getComponent<QZ::Tween::SceneObjectTween>()->alpha(), 1, 1e-4);
+
+    // Another notice takes the box and fades as usual; the location notice comes back after it.
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    EXPECT_EQ(spriteOf("InfoText"), "notification_flashoff");
+    seconds(1.5f);
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    EXPECT_EQ(spriteOf("InfoText"), "notification_flashon") << "a notice over a fading one is not covered";
+    seconds(1.5f);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_flashon");
+    seconds(1.0f);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_GPSunavailable");
+    EXPECT_NEAR(object("InfoText")->getComponent<QZ::Tween::SceneObjectTween>()->alpha(), 1, 1e-4);
+    EXPECT_TRUE(hud->gpsNoticePinned());
+
     ConstantsApp::GPS_UNAVAILABLE = false;
     step();
     EXPECT_FALSE(hud->gpsNoticePinned());
     EXPECT_FALSE(shown("InfoText"));
     ASSERT_TRUE(press("CaptureFlashButton"));
-    EXPECT_EQ(spriteOf("InfoText"), "notification_flashon");
+    EXPECT_EQ(spriteOf("InfoText"), "notification_flashoff");
     seconds(2.5f);
     EXPECT_TRUE(shown("InfoText")) << "faded out, still active";
     EXPECT_NEAR(object("InfoText")->getComponent<QZ::Tween::SceneObjectTween>()->alpha(), 0, 1e-4);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_flashoff") << "no location notice once the position is back";
+}
+
+TEST_F(HudTest, WithNoLocationSourceAtAllTheNoticeSaysHowToGiveOne) {
+    tutorialsSeen();
+    location->statusAfterStart = services::LocationStatus::Failed;
+    location->sourceMissing = true;
+    openHud();
+    ASSERT_TRUE(ConstantsApp::GPS_UNAVAILABLE);
+    EXPECT_TRUE(hud->gpsNoticePinned());
+    EXPECT_EQ(spriteOf("InfoText"), "notification_nolocationsource");
+    ASSERT_TRUE(press("CaptureFlashButton"));
+    seconds(2.5f);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_nolocationsource");
 }
 
 TEST_F(HudTest, WithoutAFixAtStartTheGpsNoticeIsPinnedAtOnce) {

@@ -473,6 +473,14 @@ def make_notifications():
     write(n, "notification_ARimagenotsaved", banner("warning", "Couldn't save to your gallery",
                                                     "It may be full, read-only or not allowed",
                                                     icon_disc=RED, icon_color=WHITE))
+    write(n, "notification_nolocationsource", banner("location_off", "No location source",
+                                                     "Start gpsd, or run with --location fixed:LAT,LON",
+                                                     icon_disc=RED, icon_color=WHITE))
+    write(n, "notification_dropapicture", banner("picture", "Drop a picture on the window",
+                                                 "No file chooser here: drag one in from your files"))
+    write(n, "notification_nomicrophone", banner("warning", "No microphone",
+                                                 "This video is recorded without sound",
+                                                 icon_disc=RED, icon_color=WHITE))
     # The mode captions: big words over the camera rather than a banner.
     write(n, "notification_capturecreate", caption("Create mode"))
     write(n, "notification_cameramode", caption("Camera mode"))

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
+#include "engine/core/MainThread.h"
 #include "services/http/HttpClient.h"
 
 extern char** environ;
@@ -29,17 +30,20 @@ bool XdgOpenBrowser::openUrl(const std::string& url) {
         engine::Log::error("Cannot start xdg-open to open " +
                            engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) + ": " +
                            std::strerror(failed));
+        if (_onFailed) _onFailed();
         return false;
     }
     engine::Log::info("Opening " + engine::quoteForLog(urlForLog(url), engine::LOG_QUOTE_PATH_BYTES) +
                       " in the browser");
     // xdg-open may wait for the browser it starts; the app does not.
-    std::thread([pid] {
+    std::thread([pid, onFailed = _onFailed] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             engine::Log::error("xdg-open could not open the address (exit status " +
                                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+            if (onFailed) engine::MainThread::post(onFailed);
+        }
     }).detach();
     return true;
 }

@@ -3,6 +3,7 @@
 // default); storage access follows the device's storage permission; picking goes to a picker
 // that suits the host (a file chooser, a dropped file, or answers given in advance). Picked
 // pictures are read as regular files only, and decoded off the main thread when asked to.
+#include <functional>
 #include <memory>
 
 #include "services/gallery/Gallery.h"
@@ -20,9 +21,10 @@ public:
     FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker);
 
     // The picker for a host: answers given in advance (standingPick, then nothing) without a
-    // window or when a standing pick is given, else zenity where installed, else the next file
-    // dropped on the window.
-    static std::shared_ptr<ImagePicker> pickerFor(bool window, const std::string& standingPick);
+    // window or when a standing pick is given, else the desktop's file chooser portal, else zenity
+    // where installed, else the next file dropped on the window (askForDrop tells the user).
+    static std::shared_ptr<ImagePicker> pickerFor(bool window, const std::string& standingPick,
+                                                  std::function<void()> askForDrop = {});
 
     const std::string& root() const { return _root; }
 

@@ -11,6 +11,7 @@ public:
     // Script.
     bool enabledByUser = true;
     LocationStatus statusAfterStart = LocationStatus::Running;
+    bool sourceMissing = false;  // what noSource() says
     void setStatus(LocationStatus status) { _status = status; }
     // The device is now here; the fix moves on if it is far enough from the last one.
     void moveTo(double latitude, double longitude, float accuracy = 5, double altitude = 0, double timestamp = 0);
@@ -26,6 +27,7 @@ public:
     void stop() override;
     LocationStatus status() const override { return _status; }
     LocationFix lastFix() const override { return _filter.current(); }
+    bool noSource() const override { return sourceMissing; }
 
 private:
     LocationStatus _status = LocationStatus::Stopped;

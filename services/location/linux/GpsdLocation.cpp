@@ -48,6 +48,7 @@ void GpsdLocation::start(float, float updateDistanceMetres) {
     if (_state->status == LocationStatus::Running || _state->status == LocationStatus::Initializing) return;
     joinWorker();
     _state->status = LocationStatus::Initializing;
+    _state->unreachable = false;
     const unsigned session = ++_state->session;
     _control = std::make_shared<Control>();
     _worker = std::thread(listen, _host, _port, std::weak_ptr<State>(_state), session, _control);
@@ -82,10 +83,11 @@ void GpsdLocation::listen(const std::string& host, const std::string& port, cons
             if (auto s = state.lock(); s && s->session == session) change(*s);
         });
     };
-    auto fail = [&](const std::string& reason) {
-        toMain([reason](State& s) {
+    auto fail = [&](const std::string& reason, bool unreachable = false) {
+        toMain([reason, unreachable](State& s) {
             engine::Log::error(reason);
             s.status = LocationStatus::Failed;
+            s.unreachable = unreachable;
         });
     };
 
@@ -94,7 +96,7 @@ void GpsdLocation::listen(const std::string& host, const std::string& port, cons
     const int openError = errno;
     control->connecting = false;
     if (!opened) {
-        fail("Cannot reach gpsd at " + where + ": " + gps_errstr(openError));
+        fail("Cannot reach gpsd at " + where + ": " + gps_errstr(openError), true);
         return;
     }
     gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);

@@ -27,6 +27,8 @@ public:
     void stop() override;
     LocationStatus status() const override { return _state->status; }
     LocationFix lastFix() const override { return _state->filter.current(); }
+    // No daemon answered the last start.
+    bool noSource() const override { return _state->unreachable; }
 
 private:
     // Main-thread state; the worker reaches it only through tasks posted to the main thread, and
@@ -35,6 +37,7 @@ private:
         LocationStatus status = LocationStatus::Stopped;
         UpdateDistanceFilter filter;
         unsigned session = 0;  // tasks of an older connection are dropped
+        bool unreachable = false;
     };
 
     // Shared by this service and its worker thread. The worker hands anything over only under

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "engine/core/TextNumbers.h"
+#include "engine/storage/DataFolders.h"
+#include "services/location/linux/AutoLocation.h"
 #include "services/location/linux/FixedLocation.h"
+#include "services/location/linux/GeoClueLocation.h"
 #include "services/location/linux/GpsdLocation.h"
 #include "services/location/linux/NmeaDeviceLocation.h"
+#include "services/location/linux/StoredFix.h"
 #include "services/location/linux/TrackReplayLocation.h"
 #include "services/location/linux/TrackSource.h"
 
@@ -60,6 +64,15 @@ std::shared_ptr<LocationService> gpsd(std::string_view address) {
     return std::make_shared<GpsdLocation>(host, port);
 }
 
+std::shared_ptr<LocationService> automatic() {
+    std::vector<AutoLocation::Source> sources = {
+        {"gpsd", [] { return gpsd({}); }},
+        {"GeoClue2", [] { return std::make_shared<GeoClueLocation>(); }},
+    };
+    return std::make_shared<AutoLocation>(
+        std::move(sources), engine::DataFolders::join(engine::DataFolders::persistent(), StoredFix::FILE_NAME));
+}
+
 }  // namespace
 
 std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting) {
@@ -68,6 +81,8 @@ std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting)
     const std::string_view kind = value.substr(0, colon);
     const std::string_view rest = colon == std::string_view::npos ? std::string_view{} : value.substr(colon + 1);
     if (kind.empty() || kind == "gpsd") return gpsd(rest);
+    if (kind == "auto" && rest.empty()) return automatic();
+    if (kind == "geoclue" && rest.empty()) return std::make_shared<GeoClueLocation>();
     if (kind == "off" && rest.empty()) return std::make_shared<UnavailableLocation>(UnavailableLocation::switchedOff());
     if (kind == "fixed") return fixed(rest);
     if ((kind == "nmea" || kind == "gpx") && !rest.empty()) {
@@ -83,7 +98,7 @@ std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting)
     }
     return std::make_shared<UnavailableLocation>(UnavailableLocation::misconfigured(
         "--location '" + setting +
-        "' is none of gpsd[:HOST:PORT], nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off"));
+        "' is none of auto, gpsd[:HOST:PORT], geoclue, nmea:FILE, gpx:FILE, fixed:LAT,LON[,ACCURACY], off"));
 }
 
 }  // namespace services

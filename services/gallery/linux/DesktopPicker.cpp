@@ -1,0 +1,33 @@
+#include "services/gallery/linux/DesktopPicker.h"
+
+#include "services/gallery/linux/DroppedFilePicker.h"
+#include "services/gallery/linux/PortalPicker.h"
+#include "services/gallery/linux/ZenityPicker.h"
+
+namespace services {
+namespace {
+
+// A dropped file is the only way left: the log line alone would leave the user tapping a button
+// that seems to do nothing.
+class AskingDropPicker : public DroppedFilePicker {
+public:
+    explicit AskingDropPicker(std::function<void()> ask) : _ask(std::move(ask)) {}
+    void pick(const std::string& title, const std::string& mimeType, Answer answer) override {
+        DroppedFilePicker::pick(title, mimeType, std::move(answer));
+        if (_ask) _ask();
+    }
+
+private:
+    std::function<void()> _ask;
+};
+
+}  // namespace
+
+std::shared_ptr<ImagePicker> desktopPicker(std::function<void()> askForDrop, const std::string& portalBus) {
+    std::shared_ptr<ImagePicker> fallback;
+    if (std::string zenity = ZenityPicker::find(); !zenity.empty()) fallback = std::make_shared<ZenityPicker>(zenity);
+    else fallback = std::make_shared<AskingDropPicker>(std::move(askForDrop));
+    return std::make_shared<PortalPicker>(std::move(fallback), portalBus);
+}
+
+}  // namespace services

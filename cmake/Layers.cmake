@@ -108,7 +108,8 @@ function(ormaline_layer name)
     foreach(file IN LISTS found)
       file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
       ormaline_layer_of(${relative} owner)
-      if(owner STREQUAL name)
+      # The scripted fakes serve the tests and benchmarks (ormaline_fakes), never the program.
+      if(owner STREQUAL name AND NOT relative MATCHES "^services/[^/]+/fake/")
         list(APPEND sources ${file})
       endif()
     endforeach()
@@ -133,6 +134,18 @@ function(ormaline_layer name)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objs>")
 endfunction()
 
+# The services' scripted fakes (services/*/fake/), one library beside the layers for the test and
+# benchmark programs: the program binds real backends only, so it carries none of them.
+function(ormaline_fakes)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/services/*/fake/*.cpp ${CMAKE_SOURCE_DIR}/services/*/fake/*.h)
+  ormaline_layer_headers(fakes include_dir ${sources})
+  add_library(fakes STATIC ${sources})
+  target_include_directories(fakes PUBLIC ${include_dir})
+  target_compile_options(fakes PRIVATE ${ORMALINE_WARNINGS})
+  target_link_libraries(fakes PUBLIC services)
+endfunction()
+
 # A test program per folder below tests/: every .cpp in it, linked with gtest_main unless the
 # folder brings its own main. The folder's name starts with the layer it tests (engine_,
 # services_, qz_, app_, photos_, ..., main_, host_; see tools/layers.txt): it links that layer and
@@ -147,7 +160,8 @@ function(ormaline_test_folder dir)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "tests/${leaf} holds no .cpp: a test folder holds tests; a folder of helpers is named "
+      "in ORMALINE_TEST_HELPER_FOLDERS (tests/CMakeLists.txt)")
   endif()
   ormaline_layers_below(${layer} below)
   set(layers "")
@@ -156,6 +170,10 @@ function(ormaline_test_folder dir)
       list(APPEND layers ${linked})
     endif()
   endforeach()
+  # The fakes stand in for the services: a test of the services or a layer above may bind them.
+  if(TARGET fakes AND "services" IN_LIST layers)
+    list(APPEND layers fakes)
+  endif()
   set(target test_${leaf})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS})

@@ -16,17 +16,13 @@ bool writeScreenshot(const std::string& path) {
                            ": nothing was rendered (no GPU context)");
         return false;
     }
-    engine::Texture frame(gpu->screenWidth(), gpu->screenHeight(), engine::TextureFormat::RGB24);
-    engine::RenderTarget* previous = engine::RenderTarget::active();
-    engine::RenderTarget::active(nullptr);
-    const bool read = engine::Graphics::readPixels(frame, 0, 0, frame.width(), frame.height());
-    engine::RenderTarget::active(previous);
-    if (!read || !engine::saveImageFile(frame, path)) {
+    const std::shared_ptr<engine::Texture> frame = engine::Graphics::readBack(nullptr, engine::TextureFormat::RGB24);
+    if (!frame || !engine::saveImageFile(*frame, path)) {
         engine::Log::error("Cannot write the screenshot " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES));
         return false;
     }
     engine::Log::info("Screenshot written: " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + " (" +
-                      std::to_string(frame.width()) + " x " + std::to_string(frame.height()) + ")");
+                      std::to_string(frame->width()) + " x " + std::to_string(frame->height()) + ")");
     return true;
 }
 

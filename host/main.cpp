@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/PreferenceStore.h"
+#include "host/DeploymentSettings.h"
 #include "host/FlagChecks.h"
 #include "host/Flags.h"
 #include "host/Hosts.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         std::string problem;
         if (!host::loadScenario(argc, argv, scenario, problem)) return refuse(problem);
     }
+    host::fillDeployment();
     const bool forceWindow = engine::Settings::has("window");
     const bool window = forceWindow || (!engine::Settings::has("headless") && host::WindowHost::available());
     int width = window ? 540 : 1080, height = window ? 960 : 1920;

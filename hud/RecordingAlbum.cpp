@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/DurableFile.h"
 #include "hud/ScreenGameplay.h"
@@ -31,7 +31,7 @@ AlbumState& state() {
     return s;
 }
 
-std::string album() { return engine::Settings::get("album", "Ormaline"); }
+const std::string& album() { return Deployment::album(); }
 
 // A recorder is let go once its file is dealt with, and so is any that stopped writing without
 // one (a failed recording), so that none of them holds its frame buffers until the app quits.

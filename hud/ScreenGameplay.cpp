@@ -7,6 +7,7 @@
 #include "app/CloudKeys.h"
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
+#include "app/TemplateWidgets.h"
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -111,6 +112,11 @@ void ScreenGameplay::_show(engine::SceneObject* pObject, bool pShown) {
     if (pObject) pObject->setActive(pShown);
 }
 
+const GameplayRecording::Widgets& ScreenGameplay::_videoWidgets() const {
+    static const GameplayRecording::Widgets none;
+    return _recording ? _recording->widgets() : none;
+}
+
 bool ScreenGameplay::_isLandscape() const { return engine::Screen::height() < engine::Screen::width(); }
 
 void ScreenGameplay::_init() {
@@ -134,20 +140,29 @@ void ScreenGameplay::_init() {
     }
     _cam = &services::Services::camera(services::CameraFacing::FRONT);
     _flashlight = &services::Services::torch();
+    GameplayRecording::Hooks hooks;
+    hooks.mainCamera = [this] { return _mainCamera; };
+    hooks.mapCamera = [this] { return _mapCamera; };
+    hooks.notify = [this](const std::string& pMessage) { _displayNotification(pMessage); };
+    hooks.startRoutine = [this](engine::FrameRoutine pRoutine) { startRoutine(std::move(pRoutine)); };
+    hooks.startSprite = &recordStartSprite;
+    hooks.endSprite = &recordEndSprite;
+    hooks.sampleProcessor = this;
+    _recording = std::make_unique<GameplayRecording>(std::move(hooks), *_flashlight);
     _show(_cameraFeed, false);
 
     _findWidgets();
 
-    _show(_redDot, false);
+    _show(_videoWidgets().redDot, false);
     _show(_mapBacking, false);
     _show(_notificationBackground, false);
     place(_buttonBackingTab, {0, 0});
     _show(_uploadButtons, false);
     _show(_externalUploadButtons, false);
     _show(_photoButtons, false);
-    _setVideoButtonsActive(false);
+    _recording->setVideoButtonsActive(false);
     _show(_externalSelectButton, false);
-    _show(_recordTimer, false);
+    _show(_videoWidgets().recordTimer, false);
 
     _captureTexture = _newCaptureTexture();
     _arImagesShown = true;
@@ -184,6 +199,8 @@ void ScreenGameplay::_init() {
 }
 
 void ScreenGameplay::_findWidgets() {
+    // What the world finds in this template by name, said here once rather than failing there.
+    checkTemplateWidgets(sceneObject(), "ScreenGameplay", HudWidgets::SCREEN_GAMEPLAY);
     // The template's own objects, hidden ones included (some start hidden).
     auto named = [this](const char* pName) -> engine::SceneObject* {
         if (engine::SceneObject* found = engine::SceneObject::find(pName)) return found;
@@ -212,7 +229,8 @@ void ScreenGameplay::_findWidgets() {
     _uploadButtons = named("UploadButtons");
     _externalUploadButtons = named("ExternalUploadButtons");
     _photoButtons = named("PhotoButtons");
-    _videoButtons = named("VideoButtons");
+    GameplayRecording::Widgets video;
+    video.videoButtons = named("VideoButtons");
     _reorientContainer = named("ReorientContainer");
     auto below = [this](const char* pPath) -> engine::Image* {
         engine::SceneObject* found = sceneObject().findPath(pPath);
@@ -220,7 +238,7 @@ void ScreenGameplay::_findWidgets() {
     };
     _reorientButton = below("ReorientContainer/ButtonReorient");
     if (!_reorientButton)
-        if (engine::SceneObject* found = _findChild("ButtonReorient"))
+        if (engine::SceneObject* found = _findChild(HudWidgets::REORIENT.name))
             _reorientButton = found->getComponent<engine::Image>();
     if (engine::UiRect* rect = rectOf(_reorientButton)) {
         const glm::vec2 at = rect->anchoredPosition();
@@ -230,19 +248,19 @@ void ScreenGameplay::_findWidgets() {
     }
     _reorientWorldButton = below("ReorientContainer/ButtonReorientPosition");
     if (!_reorientWorldButton)
-        if (engine::SceneObject* found = _findChild("ButtonReorientPosition"))
+        if (engine::SceneObject* found = _findChild(HudWidgets::REORIENT_POSITION.name))
             _reorientWorldButton = found->getComponent<engine::Image>();
-    if (_videoButtons)
-        if (engine::SceneObject* found = _videoButtons->findPath("VideoFlashToggleButton"))
-            _videoFlashButton = found->getComponent<engine::Image>();
+    if (video.videoButtons)
+        if (engine::SceneObject* found = video.videoButtons->findPath("VideoFlashToggleButton"))
+            video.videoFlashButton = found->getComponent<engine::Image>();
     if (_captureButtons)
         if (engine::SceneObject* found = _captureButtons->findPath("CaptureRotateCameraButton"))
             _captureRotateButton = found->getComponent<engine::Image>();
     if (_captureButtons)
         if (engine::SceneObject* found = _captureButtons->findPath("CaptureFlashButton"))
             _captureFlashButton = found->getComponent<engine::Image>();
-    _recordButton = image("RecordSymbol");
-    _noStorageWarning = image("NoStorageWarning");
+    video.recordButton = image("RecordSymbol");
+    video.noStorageWarning = image("NoStorageWarning");
     _notificationBackground = named("NotificationBackground");
     if (_notificationBackground)
         _notificationText = _notificationBackground->getComponentInChildren<engine::TextLabel>();
@@ -250,56 +268,47 @@ void ScreenGameplay::_findWidgets() {
     if (!_notificationText && _notificationBackground)
         for (engine::Transform* child : _notificationBackground->transform().children())
             if ((_notificationText = child->sceneObject().getComponentInChildren<engine::TextLabel>())) break;
-    _recordTimer = named("VideoRecordTimer") ? named("VideoRecordTimer")->getComponent<engine::TextLabel>() : nullptr;
+    video.recordTimer =
+        named("VideoRecordTimer") ? named("VideoRecordTimer")->getComponent<engine::TextLabel>() : nullptr;
     if (engine::SceneObject* timer = named("VideoRecordTimer")) {
         if (engine::SceneObject* text = timer->findPath("TimerText"))
-            _recordText = text->getComponent<engine::TextLabel>();
-        _redDot = timer->findPath("RedDot");
+            video.recordText = text->getComponent<engine::TextLabel>();
+        video.redDot = timer->findPath("RedDot");
     }
     _arShowHideButton = image("ARViewButton");
     _tutorialImage = image("TutorialOverlay");
     _pictureButton = named("PictureButton");
-    _recordButtonObject = named("RecordButton");
+    video.recordButtonObject = named("RecordButton");
+    _recording->widgets(video);
 
     _modeTextTween = tweenOn(named("ModeText"));
     _infoTextTween = tweenOn(named("InfoText"));
     if (_infoTextTween) _infoTextTween->alpha(0);
     _cameraFlashTween = tweenOn(named("CameraFlash"));
     if (_cameraFlashTween) _cameraFlashTween->alpha(0);
-    _recordButtonTween = tweenOn(_recordButtonObject);
-    _recordButtonButton = _recordButtonObject ? _recordButtonObject->getComponent<engine::Button>() : nullptr;
+    _recordButtonTween = tweenOn(video.recordButtonObject);
     _pictureButtonTween = tweenOn(_pictureButton);
     _externalSelectButtonTween = tweenOn(_externalSelectButton);
     _captureButtonTween = tweenOn(named("CaptureButton"));
 }
 
 void ScreenGameplay::_addEventListeners() {
-    if (_listening) return;
-    _listening = true;
-    ConstantsEvent::eventJumpToMap.subscribe(this, &ScreenGameplay::_onJumpToMap);
-    ConstantsEvent::eventSwipe.subscribe(this, &ScreenGameplay::_onSwipe);
-    ConstantsEvent::eventHUDMessage.subscribe(this, &ScreenGameplay::_onMessage);
-    ConstantsEvent::eventResolutionChanged.subscribe(this, &ScreenGameplay::_onRotate);
-    ConstantsEvent::eventARTutorial.subscribe(this, &ScreenGameplay::_onARTutorial);
-    ConstantsEvent::eventExternalFileLoaded.subscribe(this, &ScreenGameplay::_onExternalPictureLoaded);
-    ConstantsEvent::eventExternalPictureLocked.subscribe(this, &ScreenGameplay::_onSaveExternalPicture);
-    ConstantsEvent::eventGPSAvailabilityUpdate.subscribe(this, &ScreenGameplay::_onGPSUpdate);
-    PlayerData::eventSaveFailed.subscribe(this, &ScreenGameplay::_onSaveFailed);
+    if (!_subscriptions.empty()) return;
+    // The screen's layout and input.
+    _subscriptions.add(ConstantsEvent::eventJumpToMap, this, &ScreenGameplay::_onJumpToMap)
+        .add(ConstantsEvent::eventSwipe, this, &ScreenGameplay::_onSwipe)
+        .add(ConstantsEvent::eventResolutionChanged, this, &ScreenGameplay::_onRotate)
+        .add(ConstantsEvent::eventARTutorial, this, &ScreenGameplay::_onARTutorial);
+    // Notices to show.
+    _subscriptions.add(ConstantsEvent::eventHUDMessage, this, &ScreenGameplay::_onMessage)
+        .add(ConstantsEvent::eventGPSAvailabilityUpdate, this, &ScreenGameplay::_onGPSUpdate)
+        .add(PlayerData::eventSaveFailed, this, &ScreenGameplay::_onSaveFailed);
+    // Pictures from the gallery.
+    _subscriptions.add(ConstantsEvent::eventExternalFileLoaded, this, &ScreenGameplay::_onExternalPictureLoaded)
+        .add(ConstantsEvent::eventExternalPictureLocked, this, &ScreenGameplay::_onSaveExternalPicture);
 }
 
-void ScreenGameplay::_removeEventListeners() {
-    if (!_listening) return;
-    _listening = false;
-    ConstantsEvent::eventJumpToMap.unsubscribe(this, &ScreenGameplay::_onJumpToMap);
-    ConstantsEvent::eventSwipe.unsubscribe(this, &ScreenGameplay::_onSwipe);
-    ConstantsEvent::eventHUDMessage.unsubscribe(this, &ScreenGameplay::_onMessage);
-    ConstantsEvent::eventResolutionChanged.unsubscribe(this, &ScreenGameplay::_onRotate);
-    ConstantsEvent::eventARTutorial.unsubscribe(this, &ScreenGameplay::_onARTutorial);
-    ConstantsEvent::eventExternalFileLoaded.unsubscribe(this, &ScreenGameplay::_onExternalPictureLoaded);
-    ConstantsEvent::eventExternalPictureLocked.unsubscribe(this, &ScreenGameplay::_onSaveExternalPicture);
-    ConstantsEvent::eventGPSAvailabilityUpdate.unsubscribe(this, &ScreenGameplay::_onGPSUpdate);
-    PlayerData::eventSaveFailed.unsubscribe(this, &ScreenGameplay::_onSaveFailed);
-}
+void ScreenGameplay::_removeEventListeners() { _subscriptions.clear(); }
 
 void ScreenGameplay::_onRotate(glm::vec2) { _updateScreen(); }
 
@@ -310,7 +319,8 @@ void ScreenGameplay::_updateScreen() {
     if (_webcamAspectRatio) _webcamAspectRatio->aspectMode(engine::AspectRatioFitter::AspectMode::EnvelopeParent);
     place(_infoText, {anchoredX(_infoText), landscape ? 255.0f : 570.0f});
     place(_modeText, {anchoredX(_modeText), landscape ? -100.0f : -205.0f});
-    place(_recordTimer, landscape ? glm::vec2(0, -180) : glm::vec2(0, -288));
+    const GameplayRecording::Widgets& video = _videoWidgets();
+    place(video.recordTimer, landscape ? glm::vec2(0, -180) : glm::vec2(0, -288));
     for (engine::Image* button : {_reorientButton, _reorientWorldButton})
         place(button, {anchoredX(button), landscape ? 75.0f : -75.0f}, landscape ? glm::vec2(0, 0) : glm::vec2(0, 1));
     place(_arShowHideButton, {landscape ? 100.0f : -100.0f, anchoredY(_arShowHideButton)},
@@ -318,17 +328,17 @@ void ScreenGameplay::_updateScreen() {
 
     const glm::vec2 edge = landscape ? glm::vec2(1, 0.5f) : glm::vec2(0.5f, 0);
     for (engine::SceneObject* group :
-         {_photoButtons, _captureButtons, _videoButtons, _uploadButtons, _externalUploadButtons})
+         {_photoButtons, _captureButtons, video.videoButtons, _uploadButtons, _externalUploadButtons})
         anchor(group, edge);
     // A point along the edge: (-300, along) in landscape, (along, 300) in portrait.
     auto onEdge = [landscape](float pAcross, float pAlong) {
         return landscape ? glm::vec2(-pAcross, pAlong) : glm::vec2(pAlong, pAcross);
     };
     place(_pictureButton, onEdge(300, 0));
-    place(_recordButtonObject, onEdge(300, 0));
+    place(video.recordButtonObject, onEdge(300, 0));
     place(_captureRotateButton, landscape ? glm::vec2(-300, 205) : glm::vec2(205, 300));
     place(_captureFlashButton, landscape ? glm::vec2(-300, -205) : glm::vec2(-205, 300));
-    place(_videoFlashButton, landscape ? glm::vec2(-300, -205) : glm::vec2(-205, 300));
+    place(video.videoFlashButton, landscape ? glm::vec2(-300, -205) : glm::vec2(-205, 300));
     place(_downloadButton, landscape ? glm::vec2(-300, -205) : glm::vec2(-205, 300));
     const glm::vec2 shutter = landscape ? glm::vec2(-309.7f, 0) : glm::vec2(-9.7f, 300);
     place(_captureButton, shutter);
@@ -381,8 +391,8 @@ void ScreenGameplay::onCaptureTab() {
     _show(_captureButtons, true);
     _show(_mapBacking, false);
     _show(_photoButtons, false);
-    _setVideoButtonsActive(false);
-    if (!_isVideoRecording) _show(_recordTimer, false);
+    _recording->setVideoButtonsActive(false);
+    if (!isVideoRecording()) _show(_videoWidgets().recordTimer, false);
     _hudState = HUD_STATE::CAPTURE;
     ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
     _show(_arShowHideButton, true);
@@ -401,8 +411,8 @@ void ScreenGameplay::onViewTab() {
     _show(_externalUploadButtons, false);
     _show(_mapBacking, false);
     if (_isVideoMode) {
-        _setVideoButtonsActive(true);
-        _show(_recordTimer, true);
+        _recording->setVideoButtonsActive(true);
+        _show(_videoWidgets().recordTimer, true);
     } else {
         _show(_photoButtons, true);
     }
@@ -434,8 +444,8 @@ void ScreenGameplay::_enterMap(bool pFromTab) {
         _show(_externalUploadButtons, false);
         _show(_mapBacking, true);
         _show(_photoButtons, false);
-        _setVideoButtonsActive(false);
-        if (!_isVideoRecording) _show(_recordTimer, false);
+        _recording->setVideoButtonsActive(false);
+        if (!isVideoRecording()) _show(_videoWidgets().recordTimer, false);
         _show(_arShowHideButton, false);
         _show(_reorientContainer, false);
         if (pFromTab) ConstantsEvent::dispatchHideCapture(false);
@@ -465,7 +475,7 @@ void ScreenGameplay::onReorientPosition() { ConstantsEvent::dispatchReorientPosi
 void ScreenGameplay::_update(float dt) {
     ScreenBase::_update(dt);
     if (_state != SCREEN_STATE::IDLE) return;
-    _updateRecording(dt);
+    if (_recording) _recording->update(dt);
     _updateTutorialDismissal();
     _updateNotificationBox();
 }
@@ -475,7 +485,7 @@ void ScreenGameplay::_onApplicationNotice(int pNotice) {
     const auto notice = static_cast<Notice>(pNotice);
     if (notice == Notice::LowMemory) OnLowMemory();
     if (notice == Notice::Quit) {
-        if (_isVideoRecording) endRecord();
+        if (isVideoRecording()) endRecord();
         // The app ends after this frame: the files of this recording and of any stopped shortly
         // before are waited for here and handed to the gallery now, so that none is lost.
         RecordingAlbum::finishAll();
@@ -486,7 +496,7 @@ void ScreenGameplay::_dispose() {
     _removeEventListeners();
     if (_applicationListener >= 0) engine::Application::removeListener(_applicationListener);
     _applicationListener = -1;
-    if (_isVideoRecording) endRecord();
+    if (isVideoRecording()) endRecord();
     if (_isFrontFacing && _cam) _cam->stopPreview();
     *_alive = false;
 }

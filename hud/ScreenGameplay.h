@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Deployment.h"
 #include "app/Enumerations.h"
 #include "engine/core/FrameRoutine.h"
+#include "engine/core/Subscriptions.h"
+#include "hud/GameplayRecording.h"
 #include "qz/utils/SpriteIndex.h"
 #include "screens/ScreenBase.h"
 #include "services/media/Microphone.h"
@@ -50,8 +53,8 @@ class ScreenGameplay : public ScreenBase, public services::SampleProcessor {
 public:
     static constexpr const char* RECORD_AUDIO = "android.permission.RECORD_AUDIO";
     static constexpr const char* WRITE_EXTERNAL_STORAGE = "android.permission.WRITE_EXTERNAL_STORAGE";
-    static constexpr const char* PHOTO_FILE_PATTERN = "OrmalinePhoto_{0}.jpg";
-    static constexpr const char* VIDEO_FILE_PATTERN = "OrmalineVideo_{0}.mp4";
+    static constexpr const char* PHOTO_FILE_PATTERN = Deployment::PHOTO_FILE_PATTERN;
+    static constexpr const char* VIDEO_FILE_PATTERN = Deployment::VIDEO_FILE_PATTERN;
     static constexpr const char* VIDEO_LIMIT_NOTICE =
         "Video is limited to 15 minutes per recording session.  To continue filming video, start a new recording.";
     static constexpr const char* PHOTO_NOT_STORED_NOTICE =
@@ -91,9 +94,9 @@ public:
     bool isExternalMode() const { return _isExternalMode; }
     bool isFrontFacing() const { return _isFrontFacing; }
     bool flashOn() const { return _flashOn; }
-    bool torchOn() const { return _torchOn; }
-    bool isVideoRecording() const { return _isVideoRecording; }
-    float recordTimerValue() const { return _recordTimerValue; }
+    bool torchOn() const { return _recording && _recording->torchOn(); }
+    bool isVideoRecording() const { return _recording && _recording->isVideoRecording(); }
+    float recordTimerValue() const { return _recording ? _recording->recordTimerValue() : 0.0f; }
     bool tutorialMessageShown() const { return _flagTutorialMessageShown; }
     TUTORIAL_TYPE tutorialType() const { return _tutorialType; }
     bool gpsNoticePinned() const { return _flagGPSUnavailable; }
@@ -140,6 +143,8 @@ private:
     void _removeEventListeners();
     void _updateScreen();
     bool _isLandscape() const;
+    // The recording's widgets, for the layout and the tabs (none before the screen is built).
+    const GameplayRecording::Widgets& _videoWidgets() const;
     void _fadeModeText(const Manifest::Data::SpriteIndex& pCaption);
     void _placeTabBacking();
     void _enterMap(bool pFromTab);
@@ -162,18 +167,10 @@ private:
     void _onSaveFailed();
     std::shared_ptr<engine::RenderTarget> _newCaptureTexture() const;
 
-    // Recording and screenshots.
-    void _setVideoButtonsActive(bool pEnabled);
-    void _showStorageWarning();
-    void _updateRecording(float dt);
-    // The gallery's answer for a finished recording (it may come after the HUD has gone).
-    void _onRecordingSaved(services::GalleryPermission pAnswer);
+    // Recordings kept from earlier, and screenshots.
     void _offerLeftRecordings();
     void _onGallerySave(services::GalleryPermission pAnswer, const char* pRefusedNotice);
-    void _captureVideoFrame();
-    engine::FrameRoutine RecordFrames();
     engine::FrameRoutine TakeScreenshotAndSave();
-    void _recordButtonEnabled(bool pEnabled);
 
     // Swipes, tutorials, notices.
     void _onSwipe(SWIPE pDir);
@@ -228,25 +225,17 @@ private:
     engine::SceneObject* _uploadButtons = nullptr;
     engine::SceneObject* _externalUploadButtons = nullptr;
     engine::SceneObject* _photoButtons = nullptr;
-    engine::SceneObject* _videoButtons = nullptr;
     engine::SceneObject* _reorientContainer = nullptr;
     engine::Image* _reorientButton = nullptr;
     engine::Image* _reorientWorldButton = nullptr;
-    engine::Image* _videoFlashButton = nullptr;
     engine::Image* _captureRotateButton = nullptr;
     // The capture flash switch; it shows whether the flash is on.
     engine::Image* _captureFlashButton = nullptr;
-    engine::Image* _recordButton = nullptr;
-    engine::Image* _noStorageWarning = nullptr;
     engine::SceneObject* _notificationBackground = nullptr;
     engine::TextLabel* _notificationText = nullptr;
-    engine::TextLabel* _recordTimer = nullptr;
-    engine::TextLabel* _recordText = nullptr;
-    engine::SceneObject* _redDot = nullptr;
     engine::Image* _arShowHideButton = nullptr;
     engine::Image* _tutorialImage = nullptr;
     engine::SceneObject* _pictureButton = nullptr;
-    engine::SceneObject* _recordButtonObject = nullptr;
 
     QZ::Tween::SceneObjectTween* _modeTextTween = nullptr;
     QZ::Tween::SceneObjectTween* _infoTextTween = nullptr;
@@ -256,7 +245,6 @@ private:
     QZ::Tween::SceneObjectTween* _externalSelectButtonTween = nullptr;
     QZ::Tween::SceneObjectTween* _captureButtonTween = nullptr;
     QZ::Tween::SceneObjectTween* _tutorialTween = nullptr;
-    engine::Button* _recordButtonButton = nullptr;
 
     // State.
     HUD_STATE _hudState = HUD_STATE::CAPTURE;
@@ -264,26 +252,18 @@ private:
     bool _isExternalMode = false;
     bool _arImagesShown = true;
     bool _flashOn = false;
-    bool _torchOn = false;
     bool _isFrontFacing = false;
     std::shared_ptr<engine::RenderTarget> _captureTexture;
 
-    bool _isVideoRecording = false;
-    float _recordTimerValue = 0;
-    float _blinkTimer = 0;
-    float _freeDiskSpace = 0;
-    std::shared_ptr<engine::RenderTarget> _recordingTexture;
-    std::shared_ptr<engine::Texture> _frameTexture;
-    std::shared_ptr<services::RecordingClock> clock;
-    std::shared_ptr<services::Mp4Recorder> videoRecorder;
-    services::Microphone* audioDevice = nullptr;
+    // The video recording with its widgets; made when the screen is built.
+    std::unique_ptr<GameplayRecording> _recording;
 
     TUTORIAL_TYPE _tutorialType = TUTORIAL_TYPE::CAPTURE;
     bool _flagTutorialMessageShown = false;
     bool _flagGPSUnavailable = false;
 
     int _applicationListener = -1;
-    bool _listening = false;
+    engine::Subscriptions _subscriptions;
     // Lets callbacks that outlive the screen (camera, recorder) see that it has gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -2,9 +2,9 @@
 // pin / discard / save-to-gallery buttons, and pictures imported from the gallery.
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Screen.h"
 #include "engine/render/CameraBackground.h"
@@ -52,7 +52,7 @@ void ScreenGameplay::onPictureButton() {
             if (!_isVideoMode) {
                 services::Services::analytics().logEvent("photo_taken");
                 startRoutine(TakeScreenshotAndSave());
-            } else if (_isVideoRecording) {
+            } else if (isVideoRecording()) {
                 endRecord();
             } else {
                 services::Permissions& permissions = services::Services::permissions();
@@ -111,13 +111,7 @@ void ScreenGameplay::_setRenderTex(const engine::Texture& pTex, engine::RenderTa
 }
 
 std::shared_ptr<engine::Texture> ScreenGameplay::_toTexture(engine::RenderTarget& pPhoto) {
-    auto texture =
-        std::make_shared<engine::Texture>(pPhoto.width(), pPhoto.height(), engine::TextureFormat::RGB24, false);
-    engine::RenderTarget::active(&pPhoto);
-    engine::Graphics::readPixels(*texture, 0, 0, pPhoto.width(), pPhoto.height());
-    engine::RenderTarget::active(nullptr);
-    texture->apply();
-    return texture;
+    return engine::Graphics::readBack(&pPhoto, engine::TextureFormat::RGB24);
 }
 
 void ScreenGameplay::onCameraRotate() {
@@ -203,8 +197,9 @@ engine::FrameRoutine ScreenGameplay::SaveCapture() {
     ConstantsEvent::dispatchHUDMessage(Sprite::notification_ARimagesaved());
     if (!_captureTexture) co_return;
     std::shared_ptr<engine::Texture> image = _toTexture(*_captureTexture);
-    const services::GalleryPermission answer = services::Services::gallery().saveImageToGallery(
-        *image, engine::Settings::get("album", "Ormaline"), PHOTO_FILE_PATTERN);
+    if (!image) co_return;
+    const services::GalleryPermission answer =
+        services::Services::gallery().saveImageToGallery(*image, Deployment::album(), PHOTO_FILE_PATTERN);
     Log::info(std::string("Permission result: ") + services::toString(answer));
     _onGallerySave(answer, nullptr);
 }

@@ -64,17 +64,17 @@ void ScreenGameplay::_onSwipe(SWIPE pDir) {
     if (sideways ? !portrait : !landscape) return;
 
     if (_hudState == HUD_STATE::VIEW) {
-        if (_isVideoRecording) return;
+        if (isVideoRecording()) return;
         _isVideoMode = !_isVideoMode;
         if (!_isVideoMode) {
             _show(_photoButtons, true);
             _slide(_pictureButtonTween, _recordButtonTween, pDir, [this] {
-                _setVideoButtonsActive(false);
-                _show(_recordTimer, false);
+                _recording->setVideoButtonsActive(false);
+                _show(_videoWidgets().recordTimer, false);
             });
         } else {
-            _setVideoButtonsActive(true);
-            _show(_recordTimer, true);
+            _recording->setVideoButtonsActive(true);
+            _show(_videoWidgets().recordTimer, true);
             _slide(_recordButtonTween, _pictureButtonTween, pDir, [this] { _show(_photoButtons, false); });
         }
     } else if (_hudState == HUD_STATE::CAPTURE) {

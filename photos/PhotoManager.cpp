@@ -66,10 +66,9 @@ std::vector<std::string> PhotoManager::imageFileUids() {
 }
 
 std::shared_ptr<Texture> PhotoManager::_toTexture(engine::RenderTarget& photo) {
-    auto texture = std::make_shared<Texture>(photo.width(), photo.height(), TextureFormat::ARGB32, false);
+    std::shared_ptr<Texture> texture = engine::Graphics::readBack(&photo, TextureFormat::ARGB32);
+    // SavePhoto leaves the photo's target the active one, as it always has.
     engine::RenderTarget::active(&photo);
-    if (!engine::Graphics::readPixels(*texture, 0, 0, photo.width(), photo.height(), 0, 0)) return nullptr;
-    texture->apply();
     return texture;
 }
 

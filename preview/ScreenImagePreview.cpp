@@ -6,10 +6,10 @@
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
 #include "app/ConstantsEvent.h"
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/AspectRatioFitter.h"
@@ -382,8 +382,8 @@ engine::FrameRoutine ScreenImagePreview::TakeScreenshotAndSave() {
     const std::string uid = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE);
     co_await engine::endOfFrame();
     std::shared_ptr<engine::Texture> photo = PhotoManager::LoadPhoto(uid);
-    const services::GalleryPermission result = services::Services::gallery().saveImageToGallery(
-        *photo, engine::Settings::get("album", "Ormaline"), "OrmalinePhoto_{0}.jpg");
+    const services::GalleryPermission result =
+        services::Services::gallery().saveImageToGallery(*photo, Deployment::album(), Deployment::PHOTO_FILE_PATTERN);
     engine::Log::info(std::string("Permission result: ") + services::toString(result));
     // Anything but a granted save left nothing in the gallery (it is full or read-only, or access
     // was refused), and the notice says so rather than that it was saved.

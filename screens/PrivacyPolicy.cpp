@@ -1,12 +1,11 @@
 #include "screens/PrivacyPolicy.h"
 
-#include "engine/core/Settings.h"
+#include "app/Deployment.h"
 #include "services/Services.h"
 #include "services/device/Browser.h"
 
 std::string PrivacyPolicy::address() {
-    std::string site = engine::Settings::get("privacy-url", DEFAULT_SITE);
-    if (site.empty()) site = DEFAULT_SITE;
+    std::string site = Deployment::privacyUrl();
     // "https://example.com/" names the same site as "https://example.com".
     while (!site.empty() && site.back() == '/') site.pop_back();
     return site + PATH;

@@ -1,13 +1,12 @@
 #pragma once
-// The privacy-policy page: the deployment's site (setting "privacy-url", https://ormaline.app
-// unless configured) with the path "/privacy-policy", opened in the system browser.
+// The privacy-policy page: the deployment's site (Deployment::privacyUrl()) with the path
+// "/privacy-policy", opened in the system browser.
 #include <string>
 
 class PrivacyPolicy {
 public:
     PrivacyPolicy() = delete;
 
-    static constexpr const char* DEFAULT_SITE = "https://ormaline.app";
     static constexpr const char* PATH = "/privacy-policy";
 
     static std::string address();

@@ -5,6 +5,7 @@
 // stand-in (no position, no camera, permission refused, no tiles, ...): nothing here knows a
 // platform's backends.
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,9 +66,10 @@ private:
     static void reportUnbound(const char* what);
 };
 
+// One table per service type, keyed by the binding key itself: no two keys or types share a slot.
 template <class T> std::shared_ptr<T>& Services::slot(int key) {
-    static std::shared_ptr<T> slots[4];
-    return slots[static_cast<unsigned>(key) % 4];
+    static std::map<int, std::shared_ptr<T>> slots;
+    return slots[key];
 }
 
 template <class T> void Services::bind(std::shared_ptr<T> service, int key) {

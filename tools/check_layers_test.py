@@ -45,17 +45,25 @@ class ProjectLayerList(unittest.TestCase):
     def test_levels_follow_the_layer_order(self):
         with open(LAYERS, encoding="utf-8") as listing:
             layers = check_layers.Layers(listing.read(), LAYERS)
-        order = ["engine", "services", "qz", "app", "photos", "screens", "world", "hud", "main", "host"]
+        order = ["engine", "services", "qz", "app", "photos", "world", "hud", "main", "host"]
         levels = [layers.level_of[name] for name in order]
         self.assertEqual(levels, sorted(levels))
         self.assertEqual(len(set(levels)), len(levels))
+        self.assertEqual(layers.level_of["world"], layers.level_of["screens"])
         self.assertEqual(layers.level_of["hud"], layers.level_of["preview"])
-        self.assertEqual(layers.layer_of("app/Main.h"), "main")
-        self.assertEqual(layers.layer_of("app/Main.cpp"), "main")
-        self.assertEqual(layers.layer_of("app/Mainly.h"), "app")
+        self.assertEqual(layers.layer_of("main/Main.h"), "main")
         self.assertEqual(layers.layer_of("app/Enumerations.h"), "app")
         self.assertIsNone(layers.layer_of("tests/engine_core/SceneTest.cpp"))
         self.assertEqual(layers.free, ["tests/", "bench/"])
+
+
+class LongestPath(unittest.TestCase):
+    def test_a_single_file_wins_over_the_folder_around_it(self):
+        layers = check_layers.Layers("app: app/\ntop: app/Top.h app/Top.cpp\n", "layers.txt")
+        self.assertEqual(layers.layer_of("app/Top.h"), "top")
+        self.assertEqual(layers.layer_of("app/Top.cpp"), "top")
+        self.assertEqual(layers.layer_of("app/Topmost.h"), "app")
+        self.assertEqual(layers.layer_of("app/Enumerations.h"), "app")
 
 
 class IncludeCheck(unittest.TestCase):
@@ -71,10 +79,12 @@ class IncludeCheck(unittest.TestCase):
             "photos/PlayerData.h": includes("app/Enumerations.h", "qz/utils/Helper.h", "services/Services.h"),
             "app/Enumerations.h": "",
             "hud/Hud.cpp": includes("world/World.h", "screens/Screen.h", "photos/PlayerData.h"),
+            "world/World.cpp": includes("photos/PlayerData.h", "app/Enumerations.h"),
+            "screens/ScreenManager.cpp": includes("photos/PlayerData.h"),
             "preview/Preview.cpp": includes("world/World.h"),
-            "app/Main.cpp": includes("app/Main.h", "hud/Hud.h", "preview/Preview.h", "app/Enumerations.h"),
-            "host/main.cpp": includes("app/Main.h", "engine/core/Log.h"),
-            "tests/engine_core/Test.cpp": includes("app/Main.h", "host/Flags.h", "support/TempDir.h"),
+            "main/Main.cpp": includes("main/Main.h", "hud/Hud.h", "preview/Preview.h", "app/Enumerations.h"),
+            "host/main.cpp": includes("main/Main.h", "engine/core/Log.h"),
+            "tests/engine_core/Test.cpp": includes("main/Main.h", "host/Flags.h", "support/TempDir.h"),
             "bench/frame.cpp": includes("hud/Hud.h", "preview/Preview.h"),
         })
         self.assertEqual((code, out), (0, []))
@@ -83,23 +93,27 @@ class IncludeCheck(unittest.TestCase):
         code, out, err = self.run_tree({
             "engine/core/Time.cpp": includes("engine/core/Time.h") + "\n" + includes("photos/PlayerData.h"),
             "qz/utils/Events.h": "  #  include \"app/ConstantsEvent.h\"  // spaced out\n",
-            "app/Cloud.h": includes("app/Main.h"),
+            "app/Cloud.h": includes("main/Main.h"),
             "hud/Hud.cpp": includes("preview/Preview.h"),
             "preview/Wheel.inc": includes("hud/Hud.h"),
-            "world/World.cpp": includes("app/Main.h"),
-            "app/Main.cpp": includes("host/Hosts.h"),
+            "world/World.cpp": includes("main/Main.h"),
+            "world/WorldFlow.cpp": includes("screens/ScreenManager.h"),
+            "screens/ScreenIntro.cpp": includes("world/World.h"),
+            "main/Main.cpp": includes("host/Hosts.h"),
         })
         self.assertEqual(code, 1)
         self.assertEqual(sorted(out), sorted([
             'engine/core/Time.cpp:3: #include "photos/PlayerData.h": engine may not include photos (a higher layer)',
             'qz/utils/Events.h:1: #include "app/ConstantsEvent.h": qz may not include app (a higher layer)',
-            'app/Cloud.h:1: #include "app/Main.h": app may not include main (a higher layer)',
+            'app/Cloud.h:1: #include "main/Main.h": app may not include main (a higher layer)',
             'hud/Hud.cpp:1: #include "preview/Preview.h": hud may not include preview (its sibling layer)',
             'preview/Wheel.inc:1: #include "hud/Hud.h": preview may not include hud (its sibling layer)',
-            'world/World.cpp:1: #include "app/Main.h": world may not include main (a higher layer)',
-            'app/Main.cpp:1: #include "host/Hosts.h": main may not include host (a higher layer)',
+            'world/World.cpp:1: #include "main/Main.h": world may not include main (a higher layer)',
+            'world/WorldFlow.cpp:1: #include "screens/ScreenManager.h": world may not include screens (its sibling layer)',
+            'screens/ScreenIntro.cpp:1: #include "world/World.h": screens may not include world (its sibling layer)',
+            'main/Main.cpp:1: #include "host/Hosts.h": main may not include host (a higher layer)',
         ]))
-        self.assertIn("7 include(s)", err)
+        self.assertIn("9 include(s)", err)
 
     def test_an_include_next_to_the_file_counts_where_it_lands(self):
         code, out, _ = self.run_tree({

@@ -2,14 +2,13 @@
 
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Screen.h"
 #include "photos/PlaceNameBound.h"
@@ -64,23 +63,9 @@ void raiseGpsNotice() { ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::not
 
 }  // namespace
 
-std::string LocationManager::_SEARCH_ENDPOINT() { return engine::Settings::get("geocoding-endpoint"); }
+std::string LocationManager::_SEARCH_ENDPOINT() { return Deployment::geocoding().endpoint; }
 
-std::string LocationManager::_API_KEY() {
-    if (auto token = engine::Settings::find("geocoding-token"); token && !token->empty()) return *token;
-    auto file = engine::Settings::get("geocoding-token-file");
-    if (file.empty()) return "";
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-        // The file's name is not secret; its content is.
-        engine::Log::info("Geocoding token file cannot be read: " +
-                          engine::quoteForLog(file, engine::LOG_QUOTE_PATH_BYTES));
-        return "";
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
+std::string LocationManager::_API_KEY() { return Deployment::geocoding().token; }
 
 std::string LocationManager::placeQuery(float pLatitude, float pLongitude) {
     return _SEARCH_ENDPOINT() + floatText(pLongitude) + "," + floatText(pLatitude) +

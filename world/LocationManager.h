@@ -4,10 +4,9 @@
 // per-frame step that publishes every new fix. Each successful check looks up a place name
 // ("town, region, country") from the reverse-geocoding service once.
 //
-// The service address and the access token are deployment settings: "geocoding-endpoint", and
-// the token from "geocoding-token" (ORMALINE_GEOCODING_TOKEN) or the first line of the file named
-// by "geocoding-token-file". The token travels only in the request's query; it is never logged,
-// shown or written anywhere.
+// The service address and the access token come from the deployment (Deployment::geocoding(),
+// filled by the host from its flags and the token file). The token travels only in the request's
+// query; it is never logged, shown or written anywhere.
 #include <cstddef>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
 #include "app/ConstantsEvent.h"
+#include "app/TemplateWidgets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -46,17 +47,19 @@ World::World() {
     QZ::SoundManager::buildSceneObject();
     _tween = std::make_unique<QZ::Tween::Tweener>();
     _setState(WORLD_STATE::INIT);
-    ConstantsEvent::eventCapturePreview.subscribe(this, &World::_onCapturePreview);
-    ConstantsEvent::eventChangeMode.subscribe(this, &World::_onChangeMode);
-    ConstantsEvent::eventHideCapture.subscribe(this, &World::_onHidePreview);
-    ConstantsEvent::eventDeletePhoto.subscribe(this, &World::_onDeletePhoto);
-    ConstantsEvent::eventARVisible.subscribe(this, &World::_showHideAR);
-    ConstantsEvent::eventCaptureSaved.subscribe(this, &World::_onCaptureSaved);
-    ConstantsEvent::eventReorient.subscribe(this, &World::_onReorient);
-    ConstantsEvent::eventReorientPosition.subscribe(this, &World::_onReorientPosition);
-    ConstantsEvent::eventOpenExternal.subscribe(this, &World::_onOpenExternal);
-    ConstantsEvent::eventSaveExternal.subscribe(this, &World::_onSaveExternal);
-    _subscribed = true;
+    // What the HUD's tabs and buttons ask of the world.
+    _subscriptions.add(ConstantsEvent::eventChangeMode, this, &World::_onChangeMode);
+    _subscriptions.add(ConstantsEvent::eventARVisible, this, &World::_showHideAR);
+    _subscriptions.add(ConstantsEvent::eventReorient, this, &World::_onReorient);
+    _subscriptions.add(ConstantsEvent::eventReorientPosition, this, &World::_onReorientPosition);
+    // The capture preview, from the shot to the saved or deleted photo.
+    _subscriptions.add(ConstantsEvent::eventCapturePreview, this, &World::_onCapturePreview);
+    _subscriptions.add(ConstantsEvent::eventHideCapture, this, &World::_onHidePreview);
+    _subscriptions.add(ConstantsEvent::eventCaptureSaved, this, &World::_onCaptureSaved);
+    _subscriptions.add(ConstantsEvent::eventDeletePhoto, this, &World::_onDeletePhoto);
+    // Pictures from the gallery, placed in the world.
+    _subscriptions.add(ConstantsEvent::eventOpenExternal, this, &World::_onOpenExternal);
+    _subscriptions.add(ConstantsEvent::eventSaveExternal, this, &World::_onSaveExternal);
 }
 
 World::~World() {
@@ -66,20 +69,7 @@ World::~World() {
     *_alive = false;
 }
 
-void World::_unsubscribe() {
-    if (!_subscribed) return;
-    ConstantsEvent::eventCapturePreview.unsubscribe(this, &World::_onCapturePreview);
-    ConstantsEvent::eventChangeMode.unsubscribe(this, &World::_onChangeMode);
-    ConstantsEvent::eventHideCapture.unsubscribe(this, &World::_onHidePreview);
-    ConstantsEvent::eventDeletePhoto.unsubscribe(this, &World::_onDeletePhoto);
-    ConstantsEvent::eventARVisible.unsubscribe(this, &World::_showHideAR);
-    ConstantsEvent::eventCaptureSaved.unsubscribe(this, &World::_onCaptureSaved);
-    ConstantsEvent::eventReorient.unsubscribe(this, &World::_onReorient);
-    ConstantsEvent::eventReorientPosition.unsubscribe(this, &World::_onReorientPosition);
-    ConstantsEvent::eventOpenExternal.unsubscribe(this, &World::_onOpenExternal);
-    ConstantsEvent::eventSaveExternal.unsubscribe(this, &World::_onSaveExternal);
-    _subscribed = false;
-}
+void World::_unsubscribe() { _subscriptions.clear(); }
 
 const QZ::Tween::PropertyTable& World::tweenProperties() const {
     static const QZ::Tween::PropertyTable table = QZ::Tween::PropertyTableBuilder<World>()
@@ -190,12 +180,13 @@ void World::_initWorld() {
 
 void World::startGame() {
     if (QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY)) QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, false);
-    auto imageOn = [](const char* name) -> engine::Image* {
-        auto* object = engine::SceneObject::find(name);
+    // The HUD's widgets: its template declares them (HudWidgets) and says when one is missing.
+    auto imageOn = [](const TemplateWidget& widget) -> engine::Image* {
+        auto* object = engine::SceneObject::find(widget.name);
         return object ? object->getComponent<engine::Image>() : nullptr;
     };
-    _reorientButton = imageOn("ButtonReorient");
-    _reorientWorldButton = imageOn("ButtonReorientPosition");
+    _reorientButton = imageOn(HudWidgets::REORIENT);
+    _reorientWorldButton = imageOn(HudWidgets::REORIENT_POSITION);
     if (_reorientButton) _reorientButton->sceneObject().setActive(false);
     if (_reorientWorldButton) _reorientWorldButton->sceneObject().setActive(true);
     _showAllPhotos();

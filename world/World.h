@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Enumerations.h"
+#include "engine/core/Subscriptions.h"
 #include "qz/tween/TweenTarget.h"
 #include "qz/tween/Tweener.h"
 #include "qz/utils/SpriteIndex.h"
@@ -179,5 +180,5 @@ protected:
     // Answers that may come after the world is gone (a gallery pick) check this first.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     int _importGeneration = 0;  // the newest gallery pick still being read
-    bool _subscribed = false;
+    engine::Subscriptions _subscriptions;
 };

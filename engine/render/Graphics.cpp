@@ -150,6 +150,33 @@ bool Graphics::readPixels(Texture& destination, int x, int y, int w, int h, int 
     return true;
 }
 
+bool Graphics::readBack(RenderTarget* source, Texture& destination) {
+    RenderTarget* previous = RenderTarget::active();
+    RenderTarget::active(source);
+    const bool read = readPixels(destination, 0, 0, destination.width(), destination.height());
+    RenderTarget::active(previous);
+    if (read) destination.apply();
+    return read;
+}
+
+std::shared_ptr<Texture> Graphics::readBack(RenderTarget* source, TextureFormat format) {
+    int width = 0, height = 0;
+    if (source) {
+        width = source->width();
+        height = source->height();
+    } else if (GpuContext* gpu = GpuContext::current()) {
+        width = gpu->screenWidth();
+        height = gpu->screenHeight();
+    }
+    if (width <= 0 || height <= 0) {
+        Log::error("Graphics::readBack: there is no screen to read without a GPU context");
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(width, height, format, false);
+    if (!readBack(source, *texture)) return nullptr;
+    return texture;
+}
+
 void Graphics::clear(RenderTarget* destination, glm::vec4 color) {
     if (RenderDevice* d = RenderDevice::get()) {
         int w = 0, h = 0;

@@ -45,6 +45,27 @@ TEST_F(HeadlessRender, BlitScalesATextureOverTheWholeTarget) {
     expectCorners(*readScreen(), 1);
 }
 
+// A read-back leaves the active target as it found it: a caller drawing into another target goes on
+// drawing there.
+TEST_F(HeadlessRender, ReadBackReadsTheWholeSourceAndKeepsTheActiveTarget) {
+    RenderTarget source(64, 48), elsewhere(8, 8);
+    Graphics::blit(*quadrants(), &source);
+    Graphics::blit(*quadrants(), nullptr);
+    RenderTarget::active(&elsewhere);
+    const std::shared_ptr<Texture> read = Graphics::readBack(&source);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width(), 64);
+    EXPECT_EQ(read->format(), TextureFormat::RGB24);
+    expectCorners(*read, 1);
+    EXPECT_EQ(RenderTarget::active(), &elsewhere);
+
+    const std::shared_ptr<Texture> screen = Graphics::readBack(nullptr, TextureFormat::ARGB32);
+    ASSERT_TRUE(screen);
+    expectCorners(*screen, 1);
+    EXPECT_EQ(RenderTarget::active(), &elsewhere);
+    RenderTarget::active(nullptr);
+}
+
 TEST_F(HeadlessRender, BlitOfAMaterialTintsAndBlendsByItsKind) {
     RenderTarget target(8, 8);
     auto white = std::make_shared<Texture>(1, 1);
@@ -166,6 +187,17 @@ TEST(WithoutGpu, BlitsAndReadBackWorkOnCpuPixels) {
     RenderTarget::active(nullptr);
     EXPECT_FALSE(Graphics::readPixels(out, 0, 0, 4, 4));
     EXPECT_TRUE(log->contains("no screen to read without a GPU context"));
+
+    RenderTarget other(4, 4);
+    RenderTarget::active(&other);
+    Graphics::clear(&target, {0, 0, 1, 1});
+    const std::shared_ptr<Texture> read = Graphics::readBack(&target, TextureFormat::ARGB32);
+    ASSERT_TRUE(read);
+    EXPECT_THAT(read->getPixel32(31, 31), NearColor(rgba(0, 0, 255), 1));
+    EXPECT_EQ(RenderTarget::active(), &other);
+    EXPECT_FALSE(Graphics::readBack(nullptr));
+    EXPECT_EQ(RenderTarget::active(), &other);
+    RenderTarget::active(nullptr);
 
     SceneObject* o = SceneObject::create("camera");
     o->addComponent<Camera>()->render();

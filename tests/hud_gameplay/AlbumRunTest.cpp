@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/Deployment.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Settings.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/ImageCodec.h"
 #include "hud_gameplay/HudFixture.h"
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(gpu) << "no headless GPU context";
         HudTest::SetUp();
         tutorialsSeen();
-        engine::Settings::set("album", "Trip");
+        Deployment::album("Trip");
         folders = std::make_shared<services::FolderGallery>(data.file("gallery"),
                                                             std::make_shared<services::ScriptedPicker>());
         services::Services::bind<services::Gallery>(folders);
@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override {
         HudTest::TearDown();
-        engine::Settings::clear("album");
+        Deployment::album("");
     }
     fs::path album() const { return fs::path(folders->root()) / "Trip"; }
 

@@ -16,6 +16,7 @@
 #include "app/CloudKeys.h"
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
+#include "app/Deployment.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -64,6 +65,7 @@ protected:
         services::Services::bind<services::ArSession>(ar);
         services::Services::bind<services::CameraDevice>(frontCamera, static_cast<int>(services::CameraFacing::FRONT));
         services::Services::bind<services::Gallery>(gallery);
+        Deployment::album("Ormaline");  // the album of a run given no --album
         services::Services::bind<services::LocationService>(location);
         services::Services::bind<services::HttpClient>(std::make_shared<services::FakeHttpClient>());
         services::Services::bind<services::StreetMapService>(std::make_shared<services::FakeStreetMapService>());

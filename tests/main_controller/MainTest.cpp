@@ -4,10 +4,10 @@
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
-#include "app/Main.h"
 #include "engine/core/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
+#include "main/Main.h"
 #include "photos/PlayerData.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenManager.h"

@@ -8,6 +8,7 @@
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
+#include "app/Deployment.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/RawImage.h"
@@ -35,6 +36,7 @@ protected:
         // Dates and numbers as a phone set to US English writes them, unless a test says otherwise.
         setenv("LC_ALL", "en_US.UTF-8", 1);
         services::Services::bind<services::Gallery>(gallery);
+        Deployment::album("Ormaline");  // the album of a run given no --album
         ConstantsEvent::eventFlow.subscribe(this, &PreviewStage::_onFlow);
         // Every tutorial already seen unless a test wants one.
         PlayerData::flagPreviewTutorial = false;

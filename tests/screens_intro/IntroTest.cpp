@@ -2,7 +2,7 @@
 // declining and going back, quitting, the privacy page, and the scrolling agreement.
 #include <gtest/gtest.h>
 
-#include "engine/core/Settings.h"
+#include "app/Deployment.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
@@ -112,7 +112,7 @@ TEST_F(Intro, TheDeclinedPanelQuitsTheApp) {
 }
 
 TEST_F(Intro, BothPanelsOpenThePrivacyPolicy) {
-    engine::Settings::set("privacy-url", "https://example.org");
+    Deployment::privacyUrl("https://example.org");
     saved(false, false);
     openIntro();
     settle();

@@ -2,7 +2,7 @@
 // privacy-policy link.
 #include <gtest/gtest.h>
 
-#include "engine/core/Settings.h"
+#include "app/Deployment.h"
 #include "engine/core/Time.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Image.h"
@@ -133,11 +133,11 @@ TEST_F(Loading, ItStopsListeningForResizesWhenItGoes) {
 
 TEST_F(Loading, ThePrivacyLinkOpensTheConfiguredSitesPolicyPage) {
     struct Case {
-        const char* setting;  // nullptr: not configured
+        const char* site;
         std::vector<std::string> opened;
     };
     const Case cases[] = {
-        {nullptr, {"https://ormaline.app/privacy-policy"}},
+        {"https://ormaline.app", {"https://ormaline.app/privacy-policy"}},  // what a run given no flag has
         {"https://example.org", {"https://example.org/privacy-policy"}},
         {"https://example.org/", {"https://example.org/privacy-policy"}},
         {"javascript:alert(1)", {}},  // refused by the browser service, never opened
@@ -145,9 +145,8 @@ TEST_F(Loading, ThePrivacyLinkOpensTheConfiguredSitesPolicyPage) {
     openLoading();
     settle();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting ? c.setting : "default");
-        if (c.setting) engine::Settings::set("privacy-url", c.setting);
-        else engine::Settings::clear("privacy-url");
+        SCOPED_TRACE(c.site);
+        Deployment::privacyUrl(c.site);
         fakes.browser->opened.clear();
         ASSERT_TRUE(press("PrivacyButton"));
         EXPECT_EQ(fakes.browser->opened, c.opened);

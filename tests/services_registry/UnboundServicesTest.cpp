@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -67,6 +68,21 @@ TEST(UnboundServices, ABoundServiceIsAnsweredWithoutALogLine) {
     Services::bind<Torch>(torch);
     EXPECT_EQ(&Services::torch(), torch.get());
     EXPECT_TRUE(log->lines().empty());
+}
+
+// Keys are whatever a host chooses: keys four apart once landed in one slot, so binding one
+// replaced the other without a word.
+TEST(UnboundServices, EveryKeyKeepsItsOwnService) {
+    std::vector<std::shared_ptr<FakeTorch>> torches;
+    for (int key : {0, 1, 4, 5, -3, 1000}) {
+        torches.push_back(std::make_shared<FakeTorch>());
+        Services::bind<Torch>(torches.back(), key);
+    }
+    size_t i = 0;
+    for (int key : {0, 1, 4, 5, -3, 1000}) EXPECT_EQ(Services::bound<Torch>(key), torches[i++].get()) << key;
+    EXPECT_EQ(Services::bound<Torch>(2), nullptr);
+    Services::shutdown();
+    for (int key : {0, 1, 4, 5, -3, 1000}) EXPECT_EQ(Services::bound<Torch>(key), nullptr) << key;
 }
 
 TEST(UnboundServices, LocationIsSwitchedOffAndNeverFixes) {

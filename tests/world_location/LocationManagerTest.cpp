@@ -2,14 +2,13 @@
 // location fake and a scripted HTTP client, and once against a real HTTP client on loopback.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "photos/PlaceNameBound.h"
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Texture.h"
@@ -54,8 +53,7 @@ protected:
         http = std::make_shared<FakeHttpClient>();
         Services::bind<LocationService>(location);
         Services::bind<HttpClient>(http);
-        engine::Settings::set("geocoding-endpoint", ENDPOINT);
-        engine::Settings::set("geocoding-token", TOKEN);
+        Deployment::geocoding({ENDPOINT, TOKEN});
         ConstantsEvent::eventLocationUpdate.subscribe(&counts, &Counts::onLocation);
         ConstantsEvent::eventGPSAvailabilityUpdate.subscribe(&counts, &Counts::onAvailability);
         ConstantsEvent::eventHUDMessage.subscribe(&counts, &Counts::onNotice);
@@ -125,22 +123,13 @@ TEST_F(LocationManagerTest, TheQueryPutsLongitudeFirstAndCarriesTheToken) {
 }
 
 TEST_F(LocationManagerTest, ATokenCannotAddToTheQuery) {
-    engine::Settings::set("geocoding-token", "a&b=c d#e");
+    Deployment::geocoding({ENDPOINT, "a&b=c d#e"});
     EXPECT_EQ(LocationManager::placeQuery(1.5f, 2.25f),
               std::string(ENDPOINT) + "2.25,1.5.json?access_token=a%26b%3Dc%20d%23e");
 }
 
-TEST_F(LocationManagerTest, TheTokenCanComeFromTheFirstLineOfAFile) {
-    testing_support::TempDir dir;
-    std::string path = dir.path() + "/token";
-    std::ofstream(path) << "pk.from-file\nsecond line\n";
-    engine::Settings::clear("geocoding-token");
-    engine::Settings::set("geocoding-token-file", path);
-    EXPECT_EQ(LocationManager::_API_KEY(), "pk.from-file");
-}
-
 TEST_F(LocationManagerTest, NoEndpointSkipsTheLookupWithOneLine) {
-    engine::Settings::clear("geocoding-endpoint");
+    Deployment::geocoding({"", TOKEN});
     location->moveTo(10, 20);
     auto* manager = startManager();
     EXPECT_TRUE(manager->_isLocationInitialized);
@@ -253,7 +242,7 @@ TEST_F(LocationManagerTest, RealLookupOnLoopbackNeverLogsTheToken) {
             fd, 200, R"({"features":[{"id":"place.1","text":"Rochester"},{"id":"country.2","text":"United States"}]})");
     });
     server.start();
-    engine::Settings::set("geocoding-endpoint", server.url("/places/"));
+    Deployment::geocoding({server.url("/places/"), TOKEN});
     Services::bind<HttpClient>(std::make_shared<CurlHttpClient>());
     location->moveTo(43.5, -77.25);
     startManager();
@@ -352,7 +341,7 @@ TEST_F(LocationManagerTest, OnlyA2xxAnswerFromARealServerOnLoopbackGivesAPlaceNa
     for (long status : statuses) {
         ConstantsApp::CURRENT_PLACE_NAME = "Earlier, Place";
         log->clear();
-        engine::Settings::set("geocoding-endpoint", server.url("/s" + std::to_string(status) + "/"));
+        Deployment::geocoding({server.url("/s" + std::to_string(status) + "/"), TOKEN});
         const size_t asked = server.targets().size();
         if (!started) startManager();
         else engine::Application::notify(engine::Application::Notice::FocusGained);

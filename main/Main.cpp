@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "main/Main.h"
 
 #include <algorithm>
 

@@ -138,7 +138,7 @@ void LocationManager::_offlinePlaceName() {
     if (name.empty()) return;
     _offlineName = name;
     ConstantsApp::CURRENT_PLACE_NAME = std::move(name);
-    engine::Log::info("Offline place name: " + ConstantsApp::CURRENT_PLACE_NAME);
+    engine::Log::info("Offline place name: " + engine::quoteForLog(ConstantsApp::CURRENT_PLACE_NAME));
 }
 
 engine::FrameRoutine LocationManager::CheckForLocation() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ConstantsApp.h"
+#include "app/Deployment.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
@@ -32,7 +33,6 @@ protected:
         Services::bind<LocationService>(location);
         Services::bind<HttpClient>(http);
         Services::bind<PlaceNames>(places);
-        engine::Settings::set("geocoding-token", "pk.test");
         location->moveTo(48.8584, 2.2945);
     }
     void start() {
@@ -58,12 +58,12 @@ TEST_F(OfflinePlaceNameTest, WithoutAGeocoderThePlaceIsNamedOffline) {
     ASSERT_EQ(places->asked.size(), 1u);
     EXPECT_NEAR(places->asked[0].first, 48.8584, 1e-4);
     EXPECT_NEAR(places->asked[0].second, 2.2945, 1e-4);
-    EXPECT_TRUE(log->contains(std::string("Offline place name: ") + OFFLINE));
+    EXPECT_TRUE(log->contains(std::string("Offline place name: \"") + OFFLINE + "\""));
     EXPECT_TRUE(http->requests.empty());
 }
 
 TEST_F(OfflinePlaceNameTest, AFailedLookupLeavesTheOfflineName) {
-    engine::Settings::set("geocoding-endpoint", ENDPOINT);
+    Deployment::geocoding({ENDPOINT, "pk.test"});
     struct Case {
         const char* what;
         bool networkError;
@@ -82,7 +82,7 @@ TEST_F(OfflinePlaceNameTest, AFailedLookupLeavesTheOfflineName) {
 }
 
 TEST_F(OfflinePlaceNameTest, TheOnlineAnswerWinsAndIsNotReplacedByALaterOfflineName) {
-    engine::Settings::set("geocoding-endpoint", ENDPOINT);
+    Deployment::geocoding({ENDPOINT, "pk.test"});
     http->respondText(ENDPOINT, ONLINE_ANSWER);
     start();
     EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Paris, Paris Region, France");

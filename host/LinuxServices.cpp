@@ -9,6 +9,7 @@
 #include "services/Services.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/linux/FfmpegCamera.h"
+#include "services/camera/world/WorldCamera.h"
 #include "services/device/linux/DesktopPermissions.h"
 #include "services/device/linux/DesktopTorch.h"
 #include "services/device/linux/JsonLinesAnalytics.h"
@@ -45,6 +46,16 @@ std::shared_ptr<services::LocationService> location() {
     return services::makeLocationBackend(choice);
 }
 
+// The rendered place unless a real camera (or the test scene) is named: it films the place from
+// wherever the AR session puts the phone.
+std::shared_ptr<services::CameraDevice> backCamera() {
+    using namespace services;
+    const CameraSource source = parseCameraSource(Settings::get("camera", "world"), CameraFacing::BACK);
+    if (source.kind == CameraSource::Kind::World)
+        return std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); });
+    return std::make_shared<FfmpegCamera>(source);
+}
+
 std::optional<long long> forcedFreeMegabytes() {
     if (auto text = Settings::find("free-mb")) return std::stoll(*text);  // checked at start-up
     return std::nullopt;
@@ -60,9 +71,7 @@ void bindLinuxServices(bool window) {
     Services::bind<LocationService>(location());
     Services::bind<StreetMapService>(makeTileSource(
         Settings::get("tiles", "none"), engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles")));
-    Services::bind<CameraDevice>(
-        std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
-        static_cast<int>(CameraFacing::BACK));
+    Services::bind<CameraDevice>(backCamera(), static_cast<int>(CameraFacing::BACK));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("front-camera", "test"), CameraFacing::FRONT)),
         static_cast<int>(CameraFacing::FRONT));

@@ -217,7 +217,7 @@ std::string tileSource(const std::string& value) {
 }
 
 std::string cameraSource(const std::string& value) {
-    if (value == "test" || value == "none") return {};
+    if (value == "world" || value == "test" || value == "none") return {};
     if (value.rfind("test:", 0) == 0) {
         int width = 0, height = 0;
         if (!sizeWithin(std::string_view(value).substr(5), 2, 4096, width, height))
@@ -230,8 +230,16 @@ std::string cameraSource(const std::string& value) {
         return {};
     }
     std::string problem = readableFile(value);
-    return problem.empty() ? ""
-                           : problem + " (a camera is test, test:WxH, none, /dev/videoN or a picture or video file)";
+    return problem.empty()
+               ? ""
+               : problem + " (a camera is world, test, test:WxH, none, /dev/videoN or a picture or video file)";
+}
+
+std::string frontCameraSource(const std::string& value) {
+    if (value == "world")
+        return "world is what the back camera films; the front camera is test, test:WxH, none, "
+               "/dev/videoN or a picture or video file";
+    return cameraSource(value);
 }
 
 std::string permissionList(const std::string& value) {

@@ -28,6 +28,8 @@ std::string plainName(const std::string& value);
 std::string locationSource(const std::string& value);
 std::string tileSource(const std::string& value);
 std::string cameraSource(const std::string& value);
+// As cameraSource, without the rendered place: it is filmed by the back camera only.
+std::string frontCameraSource(const std::string& value);
 std::string permissionList(const std::string& value);
 // A folder that exists, or can be made (no file stands where it or a parent would be).
 std::string outputFolder(const std::string& path);

@@ -109,10 +109,12 @@ const std::vector<Flag>& flags() {
         {"album", "NAME", "The gallery album captures, screenshots and recordings go into.", checks::plainName,
          "Ormaline"},
         {"camera", "SOURCE",
-         "Back (AR) camera: test (a generated moving scene, the default; test:WxH sets its size), a video file "
-         "(looped), a still image, a V4L2 device such as /dev/video0, or none.",
+         "Back (AR) camera: world (a rendered place seen from where the phone is, so looking and walking around "
+         "show the AR scene in front of it; the default), test (a generated moving scene; test:WxH sets its size), "
+         "a video file (looped), a still image, a V4L2 device such as /dev/video0, or none.",
          checks::cameraSource},
-        {"front-camera", "SOURCE", "Front (selfie) camera, as --camera (default test).", checks::cameraSource},
+        {"front-camera", "SOURCE", "Front (selfie) camera: as --camera but for world (default test).",
+         checks::frontCameraSource},
         {"microphone", "DEVICE",
          "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the "
          "window's default) or one capture device by name.",

@@ -13,6 +13,7 @@
 #include "services/Services.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/linux/FfmpegCamera.h"
+#include "services/camera/world/WorldCamera.h"
 #include "services/device/linux/DesktopPermissions.h"
 #include "services/device/linux/DesktopTorch.h"
 #include "services/device/linux/JsonLinesAnalytics.h"
@@ -58,6 +59,16 @@ std::shared_ptr<services::LocationService> location(bool window) {
     return services::makeLocationBackend(choice);
 }
 
+// The rendered place unless a real camera (or the test scene) is named: it films the place from
+// wherever the AR session puts the phone.
+std::shared_ptr<services::CameraDevice> backCamera() {
+    using namespace services;
+    const CameraSource source = parseCameraSource(Settings::get("camera", "world"), CameraFacing::BACK);
+    if (source.kind == CameraSource::Kind::World)
+        return std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); });
+    return std::make_shared<FfmpegCamera>(source);
+}
+
 std::optional<long long> forcedFreeMegabytes() {
     if (auto text = Settings::find("free-mb")) return std::stoll(*text);  // checked at start-up
     return std::nullopt;
@@ -78,9 +89,7 @@ void bindLinuxServices(bool window) {
         makeTileSource(Settings::get("tiles", "offline"),
                        engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), tileOptions));
     Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
-    Services::bind<CameraDevice>(
-        std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("camera", "test"), CameraFacing::BACK)),
-        static_cast<int>(CameraFacing::BACK));
+    Services::bind<CameraDevice>(backCamera(), static_cast<int>(CameraFacing::BACK));
     Services::bind<CameraDevice>(
         std::make_shared<FfmpegCamera>(parseCameraSource(Settings::get("front-camera", "test"), CameraFacing::FRONT)),
         static_cast<int>(CameraFacing::FRONT));

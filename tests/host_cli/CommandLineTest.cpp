@@ -21,7 +21,9 @@ using host_test::Outcome;
 // Runs ormaline with the given arguments in a fresh folder of its own; output goes to a file there.
 class CommandLine : public ::testing::Test {
 protected:
-    Outcome run(const std::vector<std::string>& args) { return host_test::run(args, {}, dir.file("output.txt")); }
+    Outcome run(const std::vector<std::string>& args) {
+        return host_test::run(host_test::withTestCamera(args), {}, dir.file("output.txt"));
+    }
     testing_support::TempDir dir;
 };
 
@@ -102,6 +104,7 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
         {{"--pick", "/no/such/picture.png"}, "--pick names /no/such/picture.png, which does not exist"},
         {{"--camera", "test:1x1"}, "--camera 'test:1x1' is not a test size like test:640x480"},
         {{"--front-camera", "/no/such/clip.mp4"}, "--front-camera names /no/such/clip.mp4, which does not exist"},
+        {{"--front-camera", "world"}, "--front-camera world is what the back camera films; the front camera is test"},
         {{"--screen", "16x"}, "--screen wants WIDTHxHEIGHT in pixels (like 1080x1920), not '16x'"},
         {{"--privacy-url", "ftp://ormaline.app"},
          "--privacy-url wants an http or https address, not 'ftp://ormaline.app'"},
@@ -246,22 +249,22 @@ TEST_F(CommandLine, LocationAndPickSourcesThatCannotBeReadWholeAreRefusedAtOnce)
 TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {
     const std::string shot = dir.file("shot.png");
     Outcome fromEnv =
-        host_test::run({"--headless", "--data-dir", dir.file("data")},
+        host_test::run({"--headless", "--camera", "test", "--data-dir", dir.file("data")},
                        {{"ORMALINE_SCREEN", "48x64"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out1.txt"));
     ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.output;
     ASSERT_NE(engine::loadImageFile(shot), nullptr);
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 48);
 
     Outcome flagWins =
-        host_test::run({"--headless", "--screen", "32x40", "--data-dir", dir.file("data")},
+        host_test::run({"--headless", "--camera", "test", "--screen", "32x40", "--data-dir", dir.file("data")},
                        {{"ORMALINE_SCREEN", "nonsense"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out2.txt"));
     ASSERT_EQ(flagWins.exitCode, 0) << flagWins.output;
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 32);
 
     // A repeatable flag's variable holds its values comma-separated: three turns end in landscape.
-    Outcome repeated =
-        host_test::run({"--headless", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
-                       {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
+    Outcome repeated = host_test::run(
+        {"--headless", "--camera", "test", "--screen", "48x64", "--frames", "3", "--data-dir", dir.file("data")},
+        {{"ORMALINE_ROTATE_AT_FRAME", "1,2,3"}, {"ORMALINE_SCREENSHOT", shot}}, dir.file("out4.txt"));
     ASSERT_EQ(repeated.exitCode, 0) << repeated.output;
     EXPECT_EQ(engine::loadImageFile(shot)->width(), 64);
 
@@ -348,7 +351,7 @@ TEST_F(CommandLine, AGeocodingEndpointOverHttpIsRefusedUnlessItIsOnThisMachine) 
     }
     std::filesystem::remove_all(dir.file("data"));
     const Outcome fromEnv =
-        host_test::run({"--headless", "--data-dir", dir.file("data")},
+        host_test::run({"--headless", "--camera", "test", "--data-dir", dir.file("data")},
                        {{"ORMALINE_GEOCODING_ENDPOINT", "http://geo.example.test/places/"}}, dir.file("env.txt"));
     EXPECT_EQ(fromEnv.exitCode, 2);
     EXPECT_NE(fromEnv.output.find("unencrypted to 'http://geo.example.test/places/': use https (http only on this "

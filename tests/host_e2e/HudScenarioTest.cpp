@@ -37,10 +37,11 @@ TEST_P(HudRoad, PlaysThrough) {
     if (GetParam().needsPreview && !screenBuilt("ScreenImagePreview"))
         GTEST_SKIP() << "the photo preview's template is not in resources/Screens yet";
     testing_support::TempDir dir;
-    const auto r = host_test::run({"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file,
-                                   "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out",
-                                   dir.file("out"), "--screen", GetParam().screen, "--free-mb", "4000"},
-                                  NO_DISPLAY, dir.file("output.txt"));
+    const auto r = host_test::run(
+        {"--headless", "--camera", "test", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file,
+         "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen",
+         GetParam().screen, "--free-mb", "4000"},
+        NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -114,10 +115,10 @@ TEST(HudPreview, AnImportedPictureIsReDatedByItsDayWheel) {
         {"until": {"screen": "Screens/ScreenGameplay"}, "timeout": 30},
         {"expect": {"record": {"index": 0, "date": ")" +
                             date + R"("}}}]})");
-    const auto r =
-        host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"), "--gallery-dir",
-                        dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-                       NO_DISPLAY, dir.file("output.txt"));
+    const auto r = host_test::run(
+        {"--headless", "--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
+         "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
+        NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

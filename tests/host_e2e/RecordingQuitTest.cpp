@@ -60,10 +60,10 @@ protected:
         dir.write(name, "{\"steps\": [" + steps + "]}");
         const std::map<std::string, std::string> env = {
             {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TMPDIR", temporary().string()}};
-        return host_test::run(
-            {"--headless", "--scenario", dir.file(name), "--data-dir", dir.file("data"), "--gallery-dir",
-             dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960", "--free-mb", "4000"},
-            env, dir.file("output.txt"), std::chrono::seconds(120));
+        return host_test::run({"--headless", "--camera", "test", "--scenario", dir.file(name), "--data-dir",
+                               dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"),
+                               "--screen", "540x960", "--free-mb", "4000"},
+                              env, dir.file("output.txt"), std::chrono::seconds(120));
     }
 
     testing_support::TempDir dir;
@@ -196,8 +196,8 @@ TEST(RecordingWindow, AVideoStoppedJustBeforeTheWindowClosesIsInTheAlbum) {
                                                     {"SDL_VIDEODRIVER", "x11"},
                                                     {"ASAN_OPTIONS", "detect_leaks=0"},
                                                     {"TMPDIR", dir.file("tmp")}};
-    host_test::Process app({"--scenario", dir.file("s.json"), "--data-dir", dir.file("data"), "--gallery-dir",
-                            dir.file("gallery"), "--out", dir.file("out"), "--free-mb", "4000"},
+    host_test::Process app({"--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
+                            "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--free-mb", "4000"},
                            env, dir.file("output.txt"));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!fs::exists(dir.file("out/stopped.png")) && std::chrono::steady_clock::now() < limit)

@@ -60,9 +60,10 @@ protected:
     }
     host_test::Outcome play(const std::string& steps) {
         dir.write("s.json", "{\"steps\": [" + steps + "]}");
-        return host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
-                               "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-                              NO_DISPLAY, dir.file("output.txt"));
+        return host_test::run(
+            {"--headless", "--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
+             "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
+            NO_DISPLAY, dir.file("output.txt"));
     }
     testing_support::TempDir dir;
 };

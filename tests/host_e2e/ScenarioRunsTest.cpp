@@ -26,7 +26,7 @@ protected:
                                          dir.file("gallery"), "--out",          dir.file("out")};
         if (smallScreen) args.insert(args.end(), {"--screen", "540x960"});
         args.insert(args.end(), extra.begin(), extra.end());
-        return host_test::run(args, NO_DISPLAY, dir.file("output.txt"));
+        return host_test::run(host_test::withTestCamera(args), NO_DISPLAY, dir.file("output.txt"));
     }
     std::string writeScenario(const std::string& name, const std::string& text) {
         dir.write(name, text);

@@ -24,7 +24,7 @@ protected:
                                                         {"ASAN_OPTIONS", "detect_leaks=0"}};
         flags.insert(flags.end(), {"--scenario", dir.file("s.json"), "--data-dir", dir.file("data"), "--out",
                                    dir.file("out"), "--gallery-dir", dir.file("gallery")});
-        return host_test::run(flags, env, dir.file("output.txt"));
+        return host_test::run(host_test::withTestCamera(flags), env, dir.file("output.txt"));
     }
 
     host_test::Xvfb server;

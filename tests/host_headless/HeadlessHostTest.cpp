@@ -20,7 +20,7 @@ protected:
     testing_support::TempDir dir;
     std::vector<std::string> with(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", dir.file("data")});
-        return args;
+        return host_test::withTestCamera(std::move(args));
     }
     host_test::Outcome ormaline(std::vector<std::string> args, std::map<std::string, std::string> env = NO_DISPLAY) {
         return run(with(std::move(args)), env, dir.file("output.txt"));

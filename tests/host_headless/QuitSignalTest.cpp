@@ -18,7 +18,8 @@ const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAN
 
 // A run that only ends when it is told to: the intro waits for the agreement for good.
 std::vector<std::string> endlessRun(const testing_support::TempDir& dir) {
-    return {"--headless", "--frames", "2000000000", "--screen", "180x320", "--data-dir", dir.file("data")};
+    return host_test::withTestCamera(
+        {"--headless", "--frames", "2000000000", "--screen", "180x320", "--data-dir", dir.file("data")});
 }
 
 // What the run left on disk, read as the next start would read it.
@@ -89,9 +90,9 @@ TEST(QuitBySignalDuringAScenario, TheAppSavesADismissedTutorial) {
     {"wait": 80000}
   ]
 })");
-    host_test::Process run(
-        {"--headless", "--scenario", dir.file("dismiss.json"), "--data-dir", dir.file("data"), "--out", dir.path()},
-        NO_DISPLAY, dir.file("output.txt"));
+    host_test::Process run({"--headless", "--camera", "test", "--scenario", dir.file("dismiss.json"), "--data-dir",
+                            dir.file("data"), "--out", dir.path()},
+                           NO_DISPLAY, dir.file("output.txt"));
     ASSERT_TRUE(run.waitForOutput("Screenshot written", 300s)) << run.output();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait(120s), 1) << run.output();

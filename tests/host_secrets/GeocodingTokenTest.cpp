@@ -42,6 +42,8 @@ TEST(GeocodingToken, ARunThatUsesTheTokenWritesItNowhere) {
     // Ten seconds on the wall clock: the place is asked for about a second in, and the loopback
     // server answers at once.
     host_test::Process app({"--headless",
+                            "--camera",
+                            "test",
                             "--realtime",
                             "--frames",
                             "600",
@@ -87,9 +89,9 @@ TEST(GeocodingToken, AScenarioCannotCarryTheTokenAndTheRefusalDoesNotShowIt) {
     for (const std::string& setting : {std::string(R"("geocoding-token": ")") + kToken + "\"",
                                        R"("geocoding-token-file": ")" + dir.file("token") + "\""}) {
         dir.write("s.json", "{" + setting + R"(, "steps": [{"wait": 0.1}]})");
-        const host_test::Outcome r =
-            host_test::run({"--headless", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data")}, {},
-                           dir.file("output.txt"));
+        const host_test::Outcome r = host_test::run(
+            {"--headless", "--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data")}, {},
+            dir.file("output.txt"));
         EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find("cannot be set by a scenario"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("s3cr3t-T0ken"), std::string::npos) << r.output;

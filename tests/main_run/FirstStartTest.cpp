@@ -13,7 +13,8 @@ protected:
     host_test::Outcome ormaline(std::vector<std::string> args) {
         args.insert(args.end(), {"--headless", "--screen", "270x480", "--data-dir", dir.file("data"), "--screenshot",
                                  dir.file("shot.png")});
-        return host_test::run(args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir.file("output.txt"));
+        return host_test::run(host_test::withTestCamera(args), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                              dir.file("output.txt"));
     }
     static bool has(const host_test::Outcome& r, const std::string& text) {
         return r.output.find(text) != std::string::npos;

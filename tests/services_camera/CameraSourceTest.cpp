@@ -19,6 +19,7 @@ TEST(CameraSource, SettingsNameTheTestSceneNoCameraADeviceOrAFile) {
         {"test", CameraFacing::FRONT, CameraSource::Kind::Test, "testsrc=size=480x640:rate=30"},
         {"test:65x49", CameraFacing::BACK, CameraSource::Kind::Test, "testsrc2=size=64x48:rate=30"},
         {"none", CameraFacing::FRONT, CameraSource::Kind::None, ""},
+        {"world", CameraFacing::BACK, CameraSource::Kind::World, ""},
         {"/dev/video0", CameraFacing::BACK, CameraSource::Kind::Device, "/dev/video0"},
         {"clips/walk.mp4", CameraFacing::BACK, CameraSource::Kind::File, "file:clips/walk.mp4"},
         // A name that looks like a protocol or a filter is still only a file name.

@@ -36,6 +36,15 @@ inline std::vector<std::string> environmentWith(const std::map<std::string, std:
     return env;
 }
 
+// The arguments with the generated test scene as the back camera unless they name one: runs whose
+// pictures or timings were made with that feed keep it now that the rendered place is the default.
+inline std::vector<std::string> withTestCamera(std::vector<std::string> args) {
+    for (const std::string& a : args)
+        if (a == "--camera" || a.rfind("--camera=", 0) == 0) return args;
+    args.insert(args.end(), {"--camera", "test"});
+    return args;
+}
+
 class Process {
 public:
     Process(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,

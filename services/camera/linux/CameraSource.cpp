@@ -31,6 +31,10 @@ CameraSource parseCameraSource(const std::string& setting, CameraFacing facing) 
     CameraSource source;
     source.facing = facing;
     if (setting == "none") return source;
+    if (setting == "world") {
+        source.kind = CameraSource::Kind::World;
+        return source;
+    }
     if (setting.empty() || setting == "test" || setting.rfind("test:", 0) == 0) {
         source.kind = CameraSource::Kind::Test;
         const bool back = facing == CameraFacing::BACK;
@@ -64,6 +68,7 @@ std::string CameraSource::url() const {
         }
         case Kind::Device: return path;
         case Kind::File: return "file:" + path;
+        case Kind::World:
         case Kind::None: break;
     }
     return {};
@@ -71,6 +76,7 @@ std::string CameraSource::url() const {
 
 std::string CameraSource::describe() const {
     switch (kind) {
+        case Kind::World: return "the rendered place";
         case Kind::Test: return "the test scene";
         // The path is the user's text: quoted, so no name breaks the line it is logged in.
         case Kind::Device: return "device " + engine::quoteForLog(path);

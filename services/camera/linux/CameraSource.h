@@ -1,6 +1,7 @@
 #pragma once
-// What a camera setting ("--camera", "--front-camera") names: the generated test scene ("test",
-// or "test:WxH"), no camera at all ("none"), a V4L2 device ("/dev/video0") or a file, which may
+// What a camera setting ("--camera", "--front-camera") names: the rendered place ("world", a
+// back camera that films a three-dimensional place from the AR session's pose), the generated
+// test scene ("test", or "test:WxH"), no camera at all ("none"), a V4L2 device ("/dev/video0") or a file, which may
 // be a video (played in a loop) or a still image (shown for as long as the camera runs).
 #include <string>
 
@@ -9,16 +10,16 @@
 namespace services {
 
 struct CameraSource {
-    enum class Kind { None, Test, Device, File };
+    enum class Kind { None, Test, Device, File, World };
     Kind kind = Kind::None;
     std::string path;           // the device or file; empty for the test scene
     int width = 0, height = 0;  // test scene only
     CameraFacing facing = CameraFacing::BACK;
 
-    // The FFmpeg input: the filter graph of the test scene, the device path, or the file path
+    // The FFmpeg input (none for the rendered place): the filter graph of the test scene, the device path, or the file path
     // behind an explicit "file:" so that no part of a file name is taken for a protocol.
     std::string url() const;
-    // For log lines: "the test scene", "device \"/dev/video0\"", "file \"clip.mp4\"" (the path quoted).
+    // For log lines: "the rendered place", "the test scene", "device \"/dev/video0\"", "file \"clip.mp4\"" (the path quoted).
     std::string describe() const;
 };
 

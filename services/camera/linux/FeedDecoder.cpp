@@ -218,6 +218,7 @@ bool FeedDecoder::open(const CameraSource& source, std::function<bool()> interru
             av_dict_set(&options, "pattern_type", "none", 0);
             break;
         case CameraSource::Kind::None: error = "no camera configured"; return false;
+        case CameraSource::Kind::World: error = "the rendered place is drawn, not decoded"; return false;
     }
     d.format = avformat_alloc_context();
     d.format->interrupt_callback = {&Impl::onInterrupt, &d};

@@ -1,19 +1,26 @@
 #include "host/FlagChecks.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/TextNumbers.h"
+#include "engine/storage/RegularFileRead.h"
+#include "host/RegularFile.h"
 #include "services/device/Browser.h"
 #include "services/gallery/GalleryFiles.h"
 #include "services/http/HttpClient.h"
@@ -107,6 +114,32 @@ bool isLoopbackHost(const std::string& host) {
     return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
+// A file read whole at the start (tiles, a camera clip or picture): anything but a regular file
+// would hold the start (a FIFO nobody writes to) or never end (/dev/zero).
+std::string wholeFile(const std::string& path) {
+    if (std::string problem = readableFile(path); !problem.empty()) return problem;
+    return regularFileProblem(path);
+}
+
+// A camera device is a V4L2 one: opened without waiting and asked what it is, so /dev/zero or a
+// FIFO under /dev is refused now rather than handed to the camera reader.
+std::string cameraDevice(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return "names the device " + path + ", which does not exist";
+        return "names the device " + path + ", which cannot be opened (" + std::strerror(errno) + ")";
+    }
+    struct stat st {};
+    std::string problem;
+    v4l2_capability capability{};
+    if (::fstat(fd, &st) != 0) problem = "names the device " + path + ", which cannot be looked at";
+    else if (S_ISDIR(st.st_mode)) problem = "names " + path + ", which is a folder, not a camera";
+    else if (!S_ISCHR(st.st_mode) || ::ioctl(fd, VIDIOC_QUERYCAP, &capability) != 0)
+        problem = "names " + path + ", which is no camera device (a V4L2 device such as /dev/video0)";
+    ::close(fd);
+    return problem;
+}
+
 }  // namespace
 
 std::string wholeNumber(const std::string& value, long long min, long long max) {
@@ -197,7 +230,7 @@ std::string tileSource(const std::string& value) {
     const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
     if (value == "none" || value == "offline") return {};
     if (kind == "mbtiles" && colon != std::string::npos) {
-        std::string problem = readableFile(rest);
+        std::string problem = wholeFile(rest);
         return problem.empty() ? "" : "mbtiles:FILE " + problem;
     }
     if (kind == "dir" && colon != std::string::npos) {
@@ -224,12 +257,8 @@ std::string cameraSource(const std::string& value) {
             return quoted(value) + " is not a test size like test:640x480 (2 to 4096 pixels a side)";
         return {};
     }
-    if (value.rfind("/dev/", 0) == 0) {
-        std::error_code ec;
-        if (!std::filesystem::exists(value, ec)) return "names the device " + value + ", which does not exist";
-        return {};
-    }
-    std::string problem = readableFile(value);
+    if (value.rfind("/dev/", 0) == 0) return cameraDevice(value);
+    std::string problem = wholeFile(value);
     return problem.empty()
                ? ""
                : problem + " (a camera is world, test, test:WxH, none, /dev/videoN or a picture or video file)";
@@ -264,11 +293,31 @@ std::string outputFolder(const std::string& path) {
     return {};
 }
 
+bool tokenLine(const std::string& path, std::string& line, std::string& problem) {
+    line.clear();
+    problem.clear();
+    std::vector<uint8_t> start;
+    std::string why;
+    // One byte past the longest line kept, so a longer one is told from one that just fits.
+    if (!engine::readRegularFileStart(path, TOKEN_LINE_MAX_BYTES + 1, start, why)) {
+        problem = why.empty() ? "names " + path + ", which does not exist" : "names " + path + ", but " + why;
+        return false;
+    }
+    const auto end = std::find(start.begin(), start.end(), uint8_t('\n'));
+    if (end == start.end() && start.size() > TOKEN_LINE_MAX_BYTES) {
+        problem = "names " + path + ", whose first line is longer than a token (" +
+                  std::to_string(TOKEN_LINE_MAX_BYTES / 1024) + " KB)";
+        return false;
+    }
+    line.assign(start.begin(), end);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return true;
+}
+
 std::string tokenFile(const std::string& path) {
-    if (std::string problem = readableFile(path); !problem.empty()) return problem;
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
+    if (std::string problem = wholeFile(path); !problem.empty()) return problem;
+    std::string line, problem;
+    if (!tokenLine(path, line, problem)) return problem;
     if (line.find_first_not_of(" \t\r") == std::string::npos)
         return "names " + path + ", whose first line holds no token";
     return {};

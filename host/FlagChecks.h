@@ -2,6 +2,7 @@
 // What each flag's value must be, checked before anything runs. Each check answers the reason a
 // value is refused, or an empty string for a good one. A check never repeats a value that may be
 // a secret (the token file's contents never pass through here at all).
+#include <cstddef>
 #include <string>
 
 namespace host::checks {
@@ -35,5 +36,10 @@ std::string permissionList(const std::string& value);
 std::string outputFolder(const std::string& path);
 // The first line of the file is the token: it must be there and not blank.
 std::string tokenFile(const std::string& path);
+// A token line is far shorter than this; a file without a line end this early is not a token file.
+constexpr size_t TOKEN_LINE_MAX_BYTES = 64 * 1024;
+// The token file's first line, without its ending or trailing blanks, read without waiting on a
+// FIFO and never past TOKEN_LINE_MAX_BYTES; false, with the reason, when it cannot be read so.
+bool tokenLine(const std::string& path, std::string& line, std::string& problem);
 
 }  // namespace host::checks

@@ -237,10 +237,8 @@ bool onCommandLine(int argc, char** argv, const std::string& name) {
 
 // The token is the file's first line, without the line ending or trailing blanks.
 std::string firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    std::string line, problem;
+    checks::tokenLine(path, line, problem);  // the flag's check already refused a file it cannot read
     return line;
 }
 

@@ -44,7 +44,8 @@ std::shared_ptr<engine::LogSink>& fileSink() {
 bool accept() {
     if (auto logFile = engine::Settings::find("log-file")) {
         auto sink = std::make_shared<engine::FileLogSink>(*logFile);
-        if (!sink->isOpen()) return refuse("--log-file " + *logFile + " cannot be opened for writing");
+        if (!sink->isOpen())
+            return refuse("--log-file " + *logFile + " cannot be opened for writing (" + sink->problem() + ")");
         if (const auto& held = heldLines())
             for (const auto& line : held->lines()) sink->write(line.level, line.text);
         engine::Log::addSink(sink);

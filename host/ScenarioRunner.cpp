@@ -71,7 +71,10 @@ ScenarioRunner* ScenarioRunner::active() { return activeRunner; }
 void ScenarioRunner::active(ScenarioRunner* runner) { activeRunner = runner; }
 
 ScenarioRunner::Verdict ScenarioRunner::_fail(const std::string& reason) {
-    const std::string line = "Scenario " + describeStep(_index, _scenario.steps[_index]) + " failed: " + reason;
+    // The step as written and the reason carry the scenario's own text (names, log text): a
+    // bidirectional override or a line separator in it would turn or break the line where it is read.
+    const std::string line =
+        engine::escapeForLog("Scenario " + describeStep(_index, _scenario.steps[_index]) + " failed: " + reason);
     engine::Log::error(line);
     std::fprintf(stderr, "ormaline: %s\n", line.c_str());
     _done = true;

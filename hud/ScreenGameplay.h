@@ -181,6 +181,8 @@ private:
     void _onARTutorial();
     void _onMessage(const Manifest::Data::SpriteIndex& pMessage);
     void _showMessage(const Manifest::Data::SpriteIndex& pMessage);
+    // Fades the notice out at once if it is the one on show (a wait it told of is over).
+    void _endMessage(const Manifest::Data::SpriteIndex& pMessage);
     void _onGPSUpdate();
     void _displayNotification(const std::string& pMessage);
     void _updateTutorialDismissal();

@@ -194,19 +194,24 @@ void ScreenGameplay::onDownloadButon() {
 
 engine::FrameRoutine ScreenGameplay::SaveCapture() {
     co_await engine::endOfFrame();
-    ConstantsEvent::dispatchHUDMessage(Sprite::notification_ARimagesaved());
     if (!_captureTexture) co_return;
     std::shared_ptr<engine::Texture> image = _toTexture(*_captureTexture);
     if (!image) co_return;
     const services::GalleryPermission answer =
         services::Services::gallery().saveImageToGallery(*image, Deployment::album(), PHOTO_FILE_PATTERN);
     Log::info(std::string("Permission result: ") + services::toString(answer));
+    // Only a granted save put the picture in the gallery; a full, read-only or refused gallery
+    // left nothing there, and the notice says so rather than that it was saved.
+    ConstantsEvent::dispatchHUDMessage(answer == services::GalleryPermission::Granted
+                                           ? Sprite::notification_ARimagesaved()
+                                           : Sprite::notification_ARimagenotsaved());
     _onGallerySave(answer, nullptr);
 }
 
 void ScreenGameplay::onExternalButtonPushed() { ConstantsEvent::dispatchOpenExternal(); }
 
 void ScreenGameplay::_onExternalPictureLoaded(const std::string&) {
+    _endMessage(Sprite::notification_openingpicture());
     _findCaptureElement();
     _show(_captureButtons, false);
     _show(_uploadButtons, false);

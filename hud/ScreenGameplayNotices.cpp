@@ -228,6 +228,13 @@ void ScreenGameplay::_onMessage(const Manifest::Data::SpriteIndex& pMessage) {
     }
 }
 
+void ScreenGameplay::_endMessage(const Manifest::Data::SpriteIndex& pMessage) {
+    if (!_infoText || !_infoTextTween || _flagGPSUnavailable) return;
+    if (!_infoText->sprite() || _infoText->sprite() != QZ::AssetManager::getSprite(pMessage)) return;
+    _tweener->stop(_infoTextTween);
+    _tweener->tween(Info(_infoTextTween, SLIDE_TIME, Ease::Linear), {Prop("alpha", 0)});
+}
+
 void ScreenGameplay::_onGPSUpdate() { ConstantsEvent::dispatchHUDMessage(Sprite::notification_GPSunavailable()); }
 
 void ScreenGameplay::_displayNotification(const std::string& pMessage) {

@@ -109,6 +109,7 @@ void World::_onGameOver(bool) {
 
 void World::update(float dt) {
     _tween->update(dt);
+    _updateImportNotice(dt);
     switch (_state) {
         case WORLD_STATE::INIT: {
             if (!_sceneLoadOperation || !_sceneLoadOperation->isDone() || _sceneLoaded) return;

@@ -131,6 +131,8 @@ protected:
     void _showEveryPhoto();
     void _placeInFrontOfCamera(PhotoElement* element, float distance);
     void _placeExternalImage(const std::string& path, std::shared_ptr<engine::Texture> picture);
+    // Says on screen that a picked picture is still being read, once it has kept the user waiting.
+    void _updateImportNotice(float dt);
     PhotoElement* _makePhotoElement(const std::string& uid, float scale);
     void _setButton(engine::Image* button, bool visible, const Manifest::Data::SpriteIndex& sprite);
     void _skinButton(engine::Image* button, const Manifest::Data::SpriteIndex& sprite);
@@ -179,6 +181,10 @@ protected:
     std::unique_ptr<QZ::Tween::Tweener> _tween;
     // Answers that may come after the world is gone (a gallery pick) check this first.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    int _importGeneration = 0;  // the newest gallery pick still being read
+    int _importGeneration = 0;    // the newest gallery pick still being read
+    bool _importReading = false;  // that pick has not arrived yet, and would still be placed
+    HUD_STATE _importPickedIn = HUD_STATE::CAPTURE;
+    float _importWaited = 0;      // seconds since the pick
+    float _importNextNotice = 0;  // when the reading notice is given (again)
     engine::Subscriptions _subscriptions;
 };

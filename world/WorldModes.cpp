@@ -30,6 +30,12 @@ namespace {
 
 constexpr float PREVIEW_DISTANCE = 0.75f;
 constexpr float IMPORT_DISTANCE = 1.5f;
+// A picture of ordinary size is read within a few frames and shows no notice; one still being
+// read after this long says so.
+constexpr float IMPORT_NOTICE_DELAY = 0.5f;
+// The notice box lets a notice fade a second after it was given: given again this often, the
+// reading notice stays while the picture is read.
+constexpr float IMPORT_NOTICE_REPEAT = 1.0f;
 constexpr float PREVIEW_PUT_AWAY_SECONDS = 0.3f;
 constexpr float HIDDEN_PIN_DELAY_SECONDS = 0.75f;
 
@@ -210,6 +216,10 @@ void World::_onExternalImageSelected(const std::string& path) {
     engine::Log::info("Gallery: reading the picked picture");
     const int import = ++_importGeneration;
     const HUD_STATE pickedIn = _gameState;
+    _importReading = true;
+    _importPickedIn = pickedIn;
+    _importWaited = 0;
+    _importNextNotice = IMPORT_NOTICE_DELAY;
     std::weak_ptr<bool> alive = _alive;
     services::ImageLoadOptions options;
     options.maxSize = -1;
@@ -219,6 +229,7 @@ void World::_onExternalImageSelected(const std::string& path) {
         path, options, [this, alive, import, pickedIn, path](std::shared_ptr<engine::Texture> picture) {
             auto still = alive.lock();
             if (!still || !*still || import != _importGeneration) return;  // gone, or a newer pick wins
+            _importReading = false;
             // Placed now, it would take the preview from a photo just taken, or show in another mode.
             if (_gameState != pickedIn || _flagPreviewingPhoto) {
                 engine::Log::info("Gallery: the picked picture arrived after the user moved on; not placed");
@@ -226,6 +237,19 @@ void World::_onExternalImageSelected(const std::string& path) {
             }
             _placeExternalImage(path, std::move(picture));
         });
+}
+
+void World::_updateImportNotice(float dt) {
+    if (!_importReading) return;
+    // Once the user has moved on, the picture will not be placed: nothing is left to wait for.
+    if (_gameState != _importPickedIn || _flagPreviewingPhoto) {
+        _importReading = false;
+        return;
+    }
+    _importWaited += dt;
+    if (_importWaited < _importNextNotice) return;
+    _importNextNotice = _importWaited + IMPORT_NOTICE_REPEAT;
+    ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_openingpicture());
 }
 
 void World::_placeExternalImage(const std::string& path, std::shared_ptr<engine::Texture> picture) {

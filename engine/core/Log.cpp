@@ -1,8 +1,13 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -55,7 +60,23 @@ void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     std::fflush(out);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(const std::string& path) {
+    // Opened without waiting: a FIFO that nothing reads from would hold the open for good, and is
+    // refused at once (ENXIO) instead. One with a reader is written to as any log file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        _problem = errno == ENXIO ? "it is a FIFO that nothing reads from" : std::strerror(errno);
+        return;
+    }
+    // Lines are written whole: a slow reader on a FIFO slows the writer, as a terminal would.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    _file = ::fdopen(fd, "a");
+    if (!_file) {
+        _problem = std::strerror(errno);
+        ::close(fd);
+    }
+}
 
 FileLogSink::~FileLogSink() {
     if (_file) std::fclose(_file);

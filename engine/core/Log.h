@@ -41,10 +41,13 @@ public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     bool isOpen() const { return _file != nullptr; }
+    // Why the file is not open; empty when it is.
+    const std::string& problem() const { return _problem; }
     void write(LogLevel level, std::string_view line) override;
 
 private:
     std::FILE* _file = nullptr;
+    std::string _problem;
 };
 
 // Keeps every line in memory; lines may arrive from worker threads.

@@ -45,6 +45,30 @@ void appendHex(std::string& out, unsigned char byte) {
     out += hex;
 }
 
+// The character at text[at] (length bytes; 0 for a byte that is no UTF-8) as a log line shows it.
+// Quotes and backslashes are escaped only where the text goes between quotes of the log's own.
+void appendShown(std::string& out, std::string_view text, size_t at, size_t length, bool escapeQuotes) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (escapeQuotes && (c == '"' || c == '\\')) {
+        out += '\\';
+        out += static_cast<char>(c);
+    } else if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
+        appendHex(out, c);
+    } else if (length > 1 && turnsOrBreaksTheLine(codePoint(text, at, length))) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", codePoint(text, at, length));
+        out += escaped;
+    } else {
+        out.append(text.substr(at, length));
+    }
+}
+
 }  // namespace
 
 std::string quoteForLog(std::string_view text, size_t maxBytes) {
@@ -55,28 +79,23 @@ std::string quoteForLog(std::string_view text, size_t maxBytes) {
         const size_t length = c < 0x80 ? 1 : utf8Length(text, at);
         // What is shown is counted in bytes of the text, so the cut is the same whatever escaping.
         if (at + (length ? length : 1) > maxBytes) break;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F || length == 0) {
-            appendHex(out, c);
-        } else if (length > 1 && turnsOrBreaksTheLine(codePoint(text, at, length))) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", codePoint(text, at, length));
-            out += escaped;
-        } else {
-            out.append(text.substr(at, length));
-        }
+        appendShown(out, text, at, length, true);
         at += length ? length : 1;
     }
     out += '"';
     if (at < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string escapeForLog(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (size_t at = 0; at < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[at]);
+        const size_t length = c < 0x80 ? 1 : utf8Length(line, at);
+        appendShown(out, line, at, length, false);
+        at += length ? length : 1;
+    }
     return out;
 }
 

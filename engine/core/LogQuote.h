@@ -21,4 +21,10 @@ constexpr size_t LOG_QUOTE_PATH_BYTES = 1024;
 // length.
 std::string quoteForLog(std::string_view text, size_t maxBytes = LOG_QUOTE_BYTES);
 
+// A line already put together with outside text in notations of its own (a step as written in
+// JSON, a name between quotes): the characters quoteForLog escapes are escaped as it escapes them,
+// but quotes and backslashes are left, as they belong to those notations. Ordinary text comes out
+// as it went in; nothing is cut.
+std::string escapeForLog(std::string_view line);
+
 }  // namespace engine

@@ -50,3 +50,17 @@ TEST(LogQuote, LongTextShowsAPrefixCutBetweenCharactersAndItsWholeLength) {
     for (int i = 0; i < 10; ++i) escaped += "\\n";
     EXPECT_EQ(quoteForLog(std::string(100, '\n'), 10), "\"" + escaped + "\"... (100 bytes)");
 }
+
+// A line already holding quoted text (a JSON step, a name in quotes) keeps its quotes and
+// backslashes; only what would turn or break the line is escaped, as quoteForLog escapes it.
+TEST(LogQuote, ALineOfQuotedTextKeepsItsNotationAndLosesOnlyWhatTurnsOrBreaksIt) {
+    struct Case {
+        std::string line, shown;
+    };
+    const Case cases[] = {
+        {R"(step 2 ({"tap":"Café \"B\""}) failed: no "B")", R"(step 2 ({"tap":"Café \"B\""}) failed: no "B")"},
+        {"named \"a\u202Eb\u2066c\u2028d\u0085e\"", R"(named "a\u202eb\u2066c\u2028d\u0085e")"},
+        {"two\nlines\x1b[2J \xff", R"(two\nlines\x1b[2J \xff)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::escapeForLog(c.line), c.shown) << c.line;
+}

@@ -1,9 +1,14 @@
 // The ormaline executable as a user starts it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -244,6 +249,77 @@ TEST_F(CommandLine, LocationAndPickSourcesThatCannotBeReadWholeAreRefusedAtOnce)
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << shown << ": one line\n" << r.output;
         EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << shown;
     }
+}
+
+// The other files the start opens or reads whole: the token file, the log file, a camera clip or
+// picture and the tiles. A FIFO nobody writes to (or reads from, for the log) would hold the start
+// for good, /dev/zero or a file without a line end would fill the memory; each is refused at once.
+TEST_F(CommandLine, StartFilesThatWouldHoldTheStartOrNeverEndAreRefusedAtOnce) {
+    const std::string pipe = dir.file("pipe"), folder = dir.file("folder"), endless = dir.file("endless-token");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    dir.write("endless-token", "x");
+    std::filesystem::resize_file(endless, 1ull << 30);  // sparse, and no line end in it
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+        bool atTheFlagCheck = true;  // else once the run is set up, when the log file opens
+    };
+    const Case cases[] = {
+        {{"--geocoding-token-file", pipe}, "--geocoding-token-file names " + pipe + ", which is not a regular file"},
+        {{"--geocoding-token-file", "/dev/zero"},
+         "--geocoding-token-file names /dev/zero, which is not a regular file"},
+        {{"--geocoding-token-file", endless},
+         "--geocoding-token-file names " + endless + ", whose first line is longer than a token (64 KB)"},
+        {{"--log-file", pipe},
+         "--log-file " + pipe + " cannot be opened for writing (it is a FIFO that nothing reads from)",
+         false},
+        {{"--camera", pipe}, "--camera names " + pipe + ", which is not a regular file"},
+        {{"--camera", "/dev/zero"}, "--camera names /dev/zero, which is no camera device"},
+        {{"--camera", folder}, "--camera names " + folder + ", which is a folder"},
+        {{"--front-camera", pipe}, "--front-camera names " + pipe + ", which is not a regular file"},
+        {{"--tiles", "mbtiles:" + pipe}, "--tiles mbtiles:FILE names " + pipe + ", which is not a regular file"},
+        {{"--tiles", "mbtiles:/dev/zero"}, "--tiles mbtiles:FILE names /dev/zero, which is not a regular file"},
+        {{"--tiles", "dir:" + pipe}, "--tiles dir:DIR names " + pipe + ", which is not a folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.file("data")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        const std::string shown = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find("ormaline: " + c.reason), std::string::npos) << shown << "\n" << r.output;
+        if (c.atTheFlagCheck)
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << shown << ": one line\n" << r.output;
+        else
+            EXPECT_TRUE(r.output.ends_with("ormaline: " + c.reason + "\n")) << shown << ": the last line\n" << r.output;
+    }
+}
+
+// A FIFO that something reads from is a log file like any other: the reader gets the lines.
+TEST_F(CommandLine, ALogFifoWithAReaderGetsTheLog) {
+    const std::string pipe = dir.file("log-pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string text;
+    std::atomic<bool> done{false};
+    std::thread drain([&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(reader, buffer, sizeof buffer);
+            if (got > 0) text.append(buffer, static_cast<size_t>(got));
+            else if (done) break;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const Outcome r =
+        run({"--headless", "--frames", "2", "--screen", "90x160", "--log-file", pipe, "--data-dir", dir.file("data")});
+    done = true;
+    drain.join();
+    ::close(reader);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(text.find("Data folder: \"" + dir.file("data") + "\""), std::string::npos) << text;
 }
 
 TEST_F(CommandLine, TheEnvironmentFillsInAndAFlagWins) {

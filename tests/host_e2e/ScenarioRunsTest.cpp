@@ -88,6 +88,23 @@ TEST_F(ScenarioRun, AFailedExpectationEndsTheRunWithTheStep) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
 }
 
+// A scenario's text may hold characters that turn or break a line where it is read (a
+// right-to-left override, a line separator, a C1 control): the failure line shows them escaped,
+// in the step as written and in the reason alike, and keeps its shape otherwise.
+TEST_F(ScenarioRun, AFailureLineShowsTheScenariosLineTurningCharactersEscaped) {
+    const auto file =
+        writeScenario("s.json", R"({"steps": [{"expect": {"active": "photo\u202Egnp.exe\u2028next\u0085line"}}]})");
+    const auto r = play(file);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string name = R"(photo\u202egnp.exe\u2028next\u0085line)";
+    EXPECT_NE(r.output.find("step 1 ({\"expect\":{\"active\":\"" + name + "\"}}) failed: no active object is named \"" +
+                            name + "\""),
+              std::string::npos)
+        << r.output;
+    for (const char* raw : {"\u202E", "\u2028", "\u0085"})
+        EXPECT_EQ(r.output.find(raw), std::string::npos) << "a raw " << raw << " in\n" << r.output;
+}
+
 TEST_F(ScenarioRun, AnUntilThatNeverHoldsTimesOut) {
     const auto file = writeScenario("s.json", R"({"steps": [{"until": {"active": "NoSuchThing"}, "timeout": 0.5}]})");
     const auto r = play(file);

@@ -7,6 +7,7 @@
 #include "engine/render/RenderTarget.h"
 #include "hud_gameplay/HudFixture.h"
 #include "photos/PhotoManager.h"
+#include "qz/tween/SceneObjectTween.h"
 #include "support/Golden.h"
 
 namespace {
@@ -138,6 +139,39 @@ TEST_F(HudCapture, TwoGallerySavesFromOnePreviewWriteTwoFilesAndKeepThePreview) 
     EXPECT_TRUE(PlayerData::photos.empty());
 }
 
+// The capture preview's save to the gallery: the notice follows the gallery's answer, given at the
+// end of the frame, and nothing claims a save the gallery refused.
+struct GallerySaveCase {
+    const char* name;
+    services::GalleryPermission answer;
+    bool saved;
+    friend void PrintTo(const GallerySaveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HudCaptureGallerySave : public HudCapture, public ::testing::WithParamInterface<GallerySaveCase> {};
+
+TEST_P(HudCaptureGallerySave, TheNoticeFollowsTheGallerysAnswer) {
+    gallery->permission = GetParam().answer;
+    openHud();
+    ASSERT_TRUE(press("CaptureButton"));
+    notices.clear();
+    ASSERT_TRUE(press("ButtonDownload"));
+    step(2);
+    const std::string saved = Manifest::Sprite::notification_ARimagesaved().path;
+    const std::string notSaved = Manifest::Sprite::notification_ARimagenotsaved().path;
+    EXPECT_EQ(count(saved), GetParam().saved ? 1 : 0);
+    EXPECT_EQ(count(notSaved), GetParam().saved ? 0 : 1);
+    EXPECT_EQ(spriteOf("InfoText"), GetParam().saved ? "notification_ARimagesaved" : "notification_ARimagenotsaved");
+    EXPECT_TRUE(logged(std::string("Permission result: ") + GetParam().name));
+    EXPECT_TRUE(shown("UploadButtons")) << "the preview stays for another try";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HudCaptureGallerySave,
+                         ::testing::Values(GallerySaveCase{"Granted", services::GalleryPermission::Granted, true},
+                                           GallerySaveCase{"Denied", services::GalleryPermission::Denied, false},
+                                           GallerySaveCase{"ShouldAsk", services::GalleryPermission::ShouldAsk, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HudCapture, SwitchingToTheMapDuringAPreviewStoresNothing) {
     openHud();
     ASSERT_TRUE(press("CaptureButton"));
@@ -165,6 +199,47 @@ TEST_F(HudCapture, AGalleryPictureIsPinnedWithItsScaleAndItsOwnDate) {
     ASSERT_EQ(PlayerData::photos.size(), 1u);
     EXPECT_TRUE(shown("CapButtons"));
     EXPECT_FALSE(shown("ExternalUploadButtons"));
+}
+
+// A picture from the gallery that takes long to read says so on screen while it is read, and the
+// notice goes once it is there; one read at once shows no notice at all.
+TEST_F(HudCapture, AGalleryPictureStillBeingReadSaysSoUntilItArrives) {
+    const std::string opening = Manifest::Sprite::notification_openingpicture().path;
+    gallery->images["/pictures/huge.png"] = std::make_shared<engine::Texture>(40, 30);
+    gallery->pickAnswers.push_back("/pictures/huge.png");
+    gallery->pickAnswers.push_back("/pictures/huge.png");
+    openHud();
+    ConstantsEvent::dispatchSwipe(SWIPE::LEFT);
+    seconds(0.3f);
+    ASSERT_TRUE(hud->isExternalMode());
+
+    ASSERT_TRUE(press("ExternalSelectButton"));  // read at once
+    seconds(3);
+    EXPECT_TRUE(shown("ExternalUploadButtons"));
+    EXPECT_EQ(count(opening), 0) << "no flash of the notice for a picture read at once";
+    ASSERT_TRUE(press("ButtonUploadTwo"));
+    step(2);
+    ASSERT_EQ(PlayerData::photos.size(), 1u);
+
+    gallery->holdLoads = true;  // a slow decode
+    ASSERT_TRUE(press("ExternalSelectButton"));
+    step(3);
+    EXPECT_EQ(count(opening), 0) << "not after a frame or two";
+    seconds(1);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_openingpicture");
+    seconds(6);
+    EXPECT_EQ(spriteOf("InfoText"), "notification_openingpicture") << "shown for as long as the picture is read";
+    auto* notice = object("InfoText")->getComponent<QZ::Tween::SceneObjectTween>();
+    EXPECT_GT(notice->alpha(), 0.5f);
+    EXPECT_TRUE(logged("Gallery: reading the picked picture"));
+
+    gallery->releaseLoads();
+    step(2);
+    EXPECT_TRUE(shown("ExternalUploadButtons"));
+    const int given = count(opening);
+    seconds(1);
+    EXPECT_EQ(count(opening), given) << "not given again once the picture is there";
+    EXPECT_NEAR(notice->alpha(), 0, 1e-4) << "gone with the wait";
 }
 
 TEST_F(HudCapture, APhotoThatCannotBeSavedTellsTheUser) {

@@ -15,10 +15,10 @@
 #include "engine/render/ImageCodec.h"
 #include "services/Services.h"
 #include "services/device/fake/FakePermissions.h"
+#include "services/gallery/linux/ChooserDialogPicker.h"
 #include "services/gallery/linux/DroppedFilePicker.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
-#include "services/gallery/linux/ZenityPicker.h"
 #include "services_camera/WaitFor.h"
 #include "support/Frames.h"
 #include "support/TempDir.h"
@@ -207,32 +207,46 @@ TEST(DroppedFilePicker, TheNextDroppedFileAnswersAWaitingPick) {
     EXPECT_EQ(answers, std::vector<std::string>{"/tmp/dropped.png"});
 }
 
-TEST(ZenityPicker, RunsTheChooserWithItsArgumentsAsTheyAreAndTakesItsAnswer) {
-    testing_support::TempDir dir;
-    // A stand-in for zenity that records its arguments and answers (or cancels) like it.
-    const std::string program = dir.file("zenity");
-    dir.write("zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.file("args") +
-                            "\"; done\n"
-                            "if [ -e \"" +
-                            dir.file("cancel") + "\" ]; then exit 1; fi\necho /home/user/Pictures/pick.jpg\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    ZenityPicker picker(program);
-    std::vector<std::string> answers;
+// Each dialog gets the title as one argument and its own filter notation, and answers (or cancels)
+// as the real one does.
+TEST(ChooserDialogPicker, RunsTheChooserWithItsArgumentsAsTheyAreAndTakesItsAnswer) {
     const std::string title = "Select an image; touch \"$HOME\"/owned";
-    picker.pick(title, "image/*", [&](const std::string& p) { answers.push_back(p); });
-    ASSERT_TRUE(testing_support::runFramesUntil([&] { return !answers.empty(); }, 10));
-    EXPECT_EQ(answers, std::vector<std::string>{"/home/user/Pictures/pick.jpg"});
-    std::ifstream args(dir.file("args"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(args, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "--file-selection");
-    EXPECT_EQ(lines[1], "--title=" + title) << "the title is one argument, never shell text";
-    EXPECT_EQ(lines[2], "--file-filter=" + ZenityPicker::fileFilter("image/*"));
-    EXPECT_FALSE(std::filesystem::exists(std::string(getenv("HOME") ? getenv("HOME") : "/nonexistent") + "/owned"));
+    struct Case {
+        ChooserDialog dialog;
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {ChooserDialog::Zenity,
+         "zenity",
+         {"--file-selection", "--title=" + title, "--file-filter=Images | *.png *.jpg *.jpeg *.PNG *.JPG *.JPEG"}},
+        {ChooserDialog::Kdialog,
+         "kdialog",
+         {"--title", title, "--getopenfilename", ".", "*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG|Images"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        // A stand-in for the dialog that records its arguments and answers (or cancels) like it.
+        const std::string program = dir.file(c.name);
+        dir.write(c.name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + dir.file("args") +
+                              "\"; done\n"
+                              "if [ -e \"" +
+                              dir.file("cancel") + "\" ]; then exit 1; fi\necho /home/user/Pictures/pick.jpg\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        ChooserDialogPicker picker(c.dialog, program);
+        std::vector<std::string> answers;
+        picker.pick(title, "image/*", [&](const std::string& p) { answers.push_back(p); });
+        ASSERT_TRUE(testing_support::runFramesUntil([&] { return !answers.empty(); }, 10)) << c.name;
+        EXPECT_EQ(answers, std::vector<std::string>{"/home/user/Pictures/pick.jpg"}) << c.name;
+        std::ifstream args(dir.file("args"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(args, line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.arguments) << c.name << ": the title is one argument, never shell text";
+        EXPECT_FALSE(std::filesystem::exists(std::string(getenv("HOME") ? getenv("HOME") : "/nonexistent") + "/owned"));
 
-    dir.write("cancel", "");
-    picker.pick(title, "image/*", [&](const std::string& p) { answers.push_back(p); });
-    testing_support::runFramesFor(0.3);
-    EXPECT_EQ(answers.size(), 1u) << "cancelling answers nothing";
+        dir.write("cancel", "");
+        picker.pick(title, "image/*", [&](const std::string& p) { answers.push_back(p); });
+        testing_support::runFramesFor(0.3);
+        EXPECT_EQ(answers.size(), 1u) << c.name << ": cancelling answers nothing";
+    }
 }

@@ -1,8 +1,8 @@
 #include "services/gallery/linux/DesktopPicker.h"
 
+#include "services/gallery/linux/ChooserDialogPicker.h"
 #include "services/gallery/linux/DroppedFilePicker.h"
 #include "services/gallery/linux/PortalPicker.h"
-#include "services/gallery/linux/ZenityPicker.h"
 
 namespace services {
 namespace {
@@ -25,8 +25,12 @@ private:
 
 std::shared_ptr<ImagePicker> desktopPicker(std::function<void()> askForDrop, const std::string& portalBus) {
     std::shared_ptr<ImagePicker> fallback;
-    if (std::string zenity = ZenityPicker::find(); !zenity.empty()) fallback = std::make_shared<ZenityPicker>(zenity);
-    else fallback = std::make_shared<AskingDropPicker>(std::move(askForDrop));
+    for (ChooserDialog dialog : {ChooserDialog::Zenity, ChooserDialog::Kdialog})
+        if (std::string program = ChooserDialogPicker::find(dialog); !program.empty()) {
+            fallback = std::make_shared<ChooserDialogPicker>(dialog, program);
+            break;
+        }
+    if (!fallback) fallback = std::make_shared<AskingDropPicker>(std::move(askForDrop));
     return std::make_shared<PortalPicker>(std::move(fallback), portalBus);
 }
 

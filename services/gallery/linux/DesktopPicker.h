@@ -1,6 +1,6 @@
 #pragma once
-// How the window asks the user for a picture: the desktop's file chooser portal, else zenity
-// where it is installed, else a picture dropped on the window, which the user is told about on
+// How the window asks the user for a picture: the desktop's file chooser portal, else zenity or
+// kdialog where one is installed, else a picture dropped on the window, which the user is told about on
 // screen (askForDrop) each time a pick waits for one.
 #include <functional>
 #include <memory>

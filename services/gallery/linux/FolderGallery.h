@@ -21,8 +21,8 @@ public:
     FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker);
 
     // The picker for a host: answers given in advance (standingPick, then nothing) without a
-    // window or when a standing pick is given, else the desktop's file chooser portal, else zenity
-    // where installed, else the next file dropped on the window (askForDrop tells the user).
+    // window or when a standing pick is given, else the desktop's file chooser portal, else zenity or
+    // kdialog where installed, else the next file dropped on the window (askForDrop tells the user).
     static std::shared_ptr<ImagePicker> pickerFor(bool window, const std::string& standingPick,
                                                   std::function<void()> askForDrop = {});
 

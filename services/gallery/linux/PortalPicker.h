@@ -6,7 +6,7 @@
 // at a time: a pick while one is open is ignored.
 //
 // Where no portal answers the call, or it cannot show a chooser, the pick goes to the fallback
-// picker (zenity, a dropped file).
+// picker (zenity or kdialog, a dropped file).
 #include <atomic>
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "services/gallery/linux/ZenityPicker.h"
+#include "services/gallery/linux/ChooserDialogPicker.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,12 +57,14 @@ std::optional<std::string> runAndRead(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-ZenityPicker::~ZenityPicker() {
+static const char* programName(ChooserDialog dialog) { return dialog == ChooserDialog::Kdialog ? "kdialog" : "zenity"; }
+
+ChooserDialogPicker::~ChooserDialogPicker() {
     // The dialog belongs to the user; the app does not wait for it on exit.
-    if (_dialog.joinable()) _dialog.detach();
+    if (_thread.joinable()) _thread.detach();
 }
 
-std::string ZenityPicker::find() {
+std::string ChooserDialogPicker::find(ChooserDialog dialog) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -70,7 +72,7 @@ std::string ZenityPicker::find() {
         const size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty()) {
-            std::string candidate = dir + "/zenity";
+            std::string candidate = dir + "/" + programName(dialog);
             if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         }
         if (end == std::string::npos) break;
@@ -79,21 +81,35 @@ std::string ZenityPicker::find() {
     return {};
 }
 
-std::string ZenityPicker::fileFilter(const std::string& mimeType) {
-    if (mimeType == "image/png") return "PNG images | *.png *.PNG";
-    if (mimeType == "image/jpeg") return "JPEG images | *.jpg *.jpeg *.JPG *.JPEG";
-    return "Images | *.png *.jpg *.jpeg *.PNG *.JPG *.JPEG";
+std::string ChooserDialogPicker::fileFilter(ChooserDialog dialog, const std::string& mimeType) {
+    struct Kind {
+        const char* name;
+        const char* patterns;
+    };
+    const Kind kind = mimeType == "image/png"    ? Kind{"PNG images", "*.png *.PNG"}
+                      : mimeType == "image/jpeg" ? Kind{"JPEG images", "*.jpg *.jpeg *.JPG *.JPEG"}
+                                                 : Kind{"Images", "*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG"};
+    // zenity: "NAME | PATTERNS"; kdialog: "PATTERNS|NAME".
+    if (dialog == ChooserDialog::Kdialog) return std::string(kind.patterns) + "|" + kind.name;
+    return std::string(kind.name) + " | " + kind.patterns;
 }
 
-void ZenityPicker::pick(const std::string& title, const std::string& mimeType, Answer answer) {
+std::vector<std::string> ChooserDialogPicker::arguments(ChooserDialog dialog, const std::string& title,
+                                                        const std::string& mimeType) {
+    if (dialog == ChooserDialog::Kdialog)
+        return {"--title", title, "--getopenfilename", ".", fileFilter(dialog, mimeType)};
+    return {"--file-selection", "--title=" + title, "--file-filter=" + fileFilter(dialog, mimeType)};
+}
+
+void ChooserDialogPicker::pick(const std::string& title, const std::string& mimeType, Answer answer) {
     if (_open->exchange(true)) {
         engine::Log::info("Gallery: a file chooser is already open");
         return;
     }
-    if (_dialog.joinable()) _dialog.join();  // the previous dialog has ended
-    std::vector<std::string> argv = {_program, "--file-selection", "--title=" + title,
-                                     "--file-filter=" + fileFilter(mimeType)};
-    _dialog = std::thread([argv = std::move(argv), answer = std::move(answer), open = _open] {
+    if (_thread.joinable()) _thread.join();  // the previous dialog has ended
+    std::vector<std::string> argv = {_program};
+    for (std::string& argument : arguments(_dialog, title, mimeType)) argv.push_back(std::move(argument));
+    _thread = std::thread([argv = std::move(argv), answer = std::move(answer), open = _open] {
         auto chosen = runAndRead(argv);
         open->store(false);
         if (!chosen || chosen->empty()) {

@@ -13,4 +13,8 @@ public:
     static constexpr std::string_view BOOL_REMOTE_SETTINGS_LOADED = "bool_remote_settings_loaded";
     // The uid of the photo the preview shows or the map centres on; empty for none.
     static constexpr std::string_view STRING_PREVIEW_IMAGE = "string_preview_image";
+    // The uids, one a line, of photos pinned at one spot that the preview browses among when the
+    // map opens it on their pin; empty: the preview browses every photo. The preview takes it
+    // once, as it opens.
+    static constexpr std::string_view STRING_PREVIEW_GROUP = "string_preview_group";
 };

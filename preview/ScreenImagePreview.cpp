@@ -1,6 +1,7 @@
 #include "preview/ScreenImagePreview.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <nlohmann/json.hpp>
 
 #include "app/Cloud.h"
@@ -127,8 +128,8 @@ void ScreenImagePreview::_init() {
         ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_CLOSE);
         return;
     }
-    const auto& photos = PlayerData::photos;
-    _photoIndex = static_cast<int>(std::find(photos.begin(), photos.end(), _currentPhoto) - photos.begin());
+    _gatherBrowsed();
+    _photoIndex = static_cast<int>(std::find(_browsed.begin(), _browsed.end(), _currentPhoto) - _browsed.begin());
 
     _findObjects();
     if (_nextImage) _nextImage->transform().localPosition({_canvasWidth, IMAGE_Y_PORTRAIT, 0});
@@ -286,8 +287,25 @@ void ScreenImagePreview::_showPhoto(engine::RawImage* pImage, const std::string&
     pImage->transform().localScale({s, s, 1});
 }
 
+void ScreenImagePreview::_gatherBrowsed() {
+    const std::string group = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_GROUP);
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_GROUP, std::string());
+    _browsed.clear();
+    std::unordered_set<std::string> members;
+    for (size_t start = 0; start < group.size();) {
+        const size_t end = std::min(group.find('\n', start), group.size());
+        members.insert(group.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const auto& record : PlayerData::photos)
+        if (members.empty() || members.count(record->uid)) _browsed.push_back(record);
+    // The photo asked for is always among those browsed, even when the group no longer names it.
+    if (_currentPhoto && std::find(_browsed.begin(), _browsed.end(), _currentPhoto) == _browsed.end())
+        _browsed.insert(_browsed.begin(), _currentPhoto);
+}
+
 void ScreenImagePreview::_setImages() {
-    const auto& photos = PlayerData::photos;
+    const auto& photos = _browsed;
     const int count = static_cast<int>(photos.size());
     _showPhoto(_previewImage, QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE));
     if (_lastImage) {
@@ -397,12 +415,14 @@ void ScreenImagePreview::onDeleteButton() {
     const std::string uid = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE);
     // The photo deleted is the one on the blackboard; during a slide the index already names the
     // photo sliding in, so it is taken from the list again.
-    const auto& photos = PlayerData::photos;
-    const auto deleted = std::find_if(photos.begin(), photos.end(), [&](const auto& p) { return p->uid == uid; });
-    if (deleted != photos.end()) _photoIndex = static_cast<int>(deleted - photos.begin());
+    const auto deleted = std::find_if(_browsed.begin(), _browsed.end(), [&](const auto& p) { return p->uid == uid; });
+    if (deleted != _browsed.end()) {
+        _photoIndex = static_cast<int>(deleted - _browsed.begin());
+        _browsed.erase(deleted);
+    }
     PlayerData::DeletePhoto(uid);
     _showNotice(Manifest::Sprite::notification_ARimagedeleted());
-    const int count = static_cast<int>(PlayerData::photos.size());
+    const int count = static_cast<int>(_browsed.size());
     if (count == 0) {
         _doOutro();
         return;

@@ -136,7 +136,11 @@ private:
     float _toCanvas(float pPixels) const;
     float _toPixels(float pUnits) const;
 
-    // The record shown and its place in PlayerData::photos.
+    // The photos browsed, in the library's order: every photo, or the group of one spot the map
+    // opened the preview on.
+    std::vector<std::shared_ptr<PhotoData>> _browsed;
+    void _gatherBrowsed();
+    // The record shown and its place in _browsed.
     std::shared_ptr<PhotoData> _currentPhoto;
     int _photoIndex = 0;
     bool _closedAtOnce = false;

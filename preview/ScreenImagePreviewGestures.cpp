@@ -85,7 +85,7 @@ void ScreenImagePreview::_updateBrowseDrag() {
     if (touch->phase == engine::TouchPhase::Ended) {
         const float x = _imageTween ? _imageTween->x() : 0.0f;
         const int direction = _getSwipeDir(_currentTouch);
-        const int last = static_cast<int>(PlayerData::photos.size()) - 1;
+        const int last = static_cast<int>(_browsed.size()) - 1;
         if ((x < -SWIPE_SHARE * _canvasWidth || direction == -1) && _photoIndex < last) {
             ++_photoIndex;
             _finishSwipe(false);
@@ -147,7 +147,7 @@ void ScreenImagePreview::_finishSwipe(bool returnToCenter) {
 }
 
 void ScreenImagePreview::_resetData() {
-    const auto& photos = PlayerData::photos;
+    const auto& photos = _browsed;
     if (photos.empty()) return;
     _photoIndex = std::clamp(_photoIndex, 0, static_cast<int>(photos.size()) - 1);
     _currentPhoto = photos[static_cast<size_t>(_photoIndex)];

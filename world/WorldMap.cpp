@@ -231,6 +231,11 @@ void World::_tapMap(glm::vec2 position) {
         }
     }
     QZ::Cloud::set(CLOUD::STRING_PREVIEW_IMAGE, members.empty() ? pin->uid : members.front().uid);
+    // Photos of one spot that never part are browsed among themselves.
+    std::string group;
+    if (members.size() > 1)
+        for (const MapElement::Member& member : members) group += member.uid + "\n";
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_GROUP, group);
     ConstantsEvent::dispatchFlow(FLOW_EVENT::IMAGE_PREVIEW_OPEN);
 }
 

@@ -188,3 +188,30 @@ TEST_F(Browsing, AFlickOnASmallScreenIsMeasuredInPixelsAndADragFollowsTheFingerE
     settle();
     EXPECT_EQ(preview->photoIndex(), 2) << "280 of 1080 units is past a quarter";
 }
+
+// Photos pinned at one spot that the map opened as a group are browsed among themselves, in the
+// library's order; the next opening of the preview browses every photo again.
+TEST_F(Browsing, AGroupFromTheMapIsBrowsedAmongItselfAndOnlyOnce) {
+    addPhotos(4);
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_GROUP, uid(1) + "\n" + uid(3) + "\n");
+    openPreview(uid(1));
+    EXPECT_FALSE(shown("LastImage")) << "the first of the group";
+    EXPECT_TRUE(shown("NextImage"));
+    swipe(-300);
+    settle();
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), uid(3));
+    EXPECT_TRUE(showsPhoto("PreviewImage", uid(3)));
+    EXPECT_FALSE(shown("NextImage")) << "the last of the group, though the library has more";
+    swipe(-300);
+    settle();
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), uid(3));
+    EXPECT_TRUE(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_GROUP).empty());
+
+    ScreenManager::closeAllScreens();
+    runFrame();
+    openPreview(uid(1));
+    EXPECT_TRUE(shown("LastImage")) << "opened from the AR view: every photo";
+    swipe(-300);
+    settle();
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), uid(2));
+}

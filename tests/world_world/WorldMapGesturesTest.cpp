@@ -206,7 +206,7 @@ TEST_F(WorldMapGestures, ThreePinsAtOneSpotShowAsOneWithTheirCountAndATapZoomsIn
     expectReadOutsFollowTheMap();
 }
 
-TEST_F(WorldMapGestures, AtTheLastLevelATapOnAGroupOpensItsFirstPhoto) {
+TEST_F(WorldMapGestures, AtTheLastLevelATapOnAGroupOpensItsFirstPhotoAmongThem) {
     addRecord(A, {0, 0, 2}, {1, 0, 0, 0}, 43.5f, -77.25f);
     addRecord(B, {0, 0, 3}, {1, 0, 0, 0}, 43.5f, -77.25f);
     enterMap(2, 15);  // the source goes no deeper than the map is
@@ -215,6 +215,8 @@ TEST_F(WorldMapGestures, AtTheLastLevelATapOnAGroupOpensItsFirstPhoto) {
     tap({at.x, at.y});
     EXPECT_EQ(count(FLOW_EVENT::IMAGE_PREVIEW_OPEN), 1);
     EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), A);
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_GROUP), std::string(A) + "\n" + B + "\n")
+        << "the preview browses among the group";
     EXPECT_FLOAT_EQ(map->zoom(), 15);
 }
 

@@ -97,11 +97,18 @@ void MapOverlay::show(const std::vector<Badge>& badges, const std::string& attri
         if (b.label->text() != text) b.label->text(text);
         b.object->getComponent<engine::UiRect>()->anchoredPosition(badges[i].screen / scale);
     }
-    if (_attribution->text() != attribution) {
-        _attribution->text(attribution);
-        auto* rect = _attributionObject->getComponent<engine::UiRect>();
-        rect->sizeDelta({_attribution->preferredWidth() + 2 * ATTRIBUTION_PADDING, rect->sizeDelta().y});
-    }
+    if (_attribution->text() != attribution) _attribution->text(attribution);
+    // One line where it fits the screen's width (which changes as the phone turns), else as many
+    // lines as the credit needs: a credit cut at the screen's edge says less than the licence asks.
+    auto* rect = _attributionObject->getComponent<engine::UiRect>();
+    const float available = std::max(1.0f, static_cast<float>(engine::Screen::width()) / scale - 2 * ATTRIBUTION_MARGIN);
+    const float natural = _attribution->preferredWidth() + 2 * ATTRIBUTION_PADDING;
+    const bool wraps = natural > available;
+    if (_attribution->wrap() != wraps) _attribution->wrap(wraps);
+    const float width = std::min(natural, available);
+    if (rect->sizeDelta().x != width) rect->sizeDelta({width, rect->sizeDelta().y});
+    const float height = (wraps ? _attribution->preferredHeight() : ATTRIBUTION_FONT_SIZE) + 10.0f;
+    if (rect->sizeDelta().y != height) rect->sizeDelta({width, height});
     const bool credit = !attribution.empty();
     if (_attributionObject->activeSelf() != credit) _attributionObject->setActive(credit);
 }

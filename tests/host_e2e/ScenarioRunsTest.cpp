@@ -79,6 +79,16 @@ TEST_F(ScenarioRun, TheLocationSwitchIsCheckedAgainWhenTheFocusChanges) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// A camera the scenario names by kind is that kind; only a file name travels with the scenario.
+TEST_F(ScenarioRun, ACameraNamedByKindIsThatKindAndNotAFileBesideTheScenario) {
+    const auto file = writeScenario("s.json", R"({"camera": "world", "steps": [{"wait": 0.1}]})");
+    const auto r = host_test::run({"--headless", "--scenario", file, "--data-dir", dir.file("data"), "--gallery-dir",
+                                   dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
+                                  NO_DISPLAY, dir.file("output.txt"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Back camera: filming the rendered place"), std::string::npos) << r.output;
+}
+
 TEST_F(ScenarioRun, AFailedExpectationEndsTheRunWithTheStep) {
     const auto r = play(scenario("failing_expectation.json"));
     EXPECT_EQ(r.exitCode, 1) << r.output;

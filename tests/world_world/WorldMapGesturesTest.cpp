@@ -1,6 +1,8 @@
 // Map mode in the user's hands: drags, flings, pinches, double taps, pins grouped where they
 // would cover each other, and the read-outs following it all.
 #include "app/ConstantsEvent.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/UiRect.h"
 #include "services/map/StreetMap.h"
 #include "world/MapGestures.h"
 #include "world/MapOverlay.h"
@@ -255,6 +257,23 @@ TEST_F(WorldMapGestures, TheSourcesCreditShowsOnTheMapAndAMoveAtRestIsLogged) {
     ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
     step();
     EXPECT_FALSE(engine::SceneObject::find("MapAttribution")) << "it goes with the map";
+}
+
+// A credit longer than the screen is wide takes more lines rather than running off its edge.
+TEST_F(WorldMapGestures, ALongCreditStaysOnTheScreen) {
+    const std::string credit =
+        "Offline map: coasts, borders and places. \u00a9 OpenStreetMap contributors, Natural Earth, GeoNames, "
+        "and a few more makers whose names take the rest of the line";
+    enterMap(2, 19, credit);
+    step();
+    engine::SceneObject* shown = engine::SceneObject::find("MapAttribution");
+    ASSERT_NE(shown, nullptr);
+    glm::vec2 corners[4];
+    shown->getComponent<engine::UiRect>()->worldCorners(corners);
+    EXPECT_GE(corners[0].x, 0.0f) << "the left edge is on the screen";
+    EXPECT_LE(corners[2].x, static_cast<float>(engine::Screen::width()) + 0.5f);
+    EXPECT_GT(corners[1].y - corners[0].y, 2.0f * MapOverlay::ATTRIBUTION_FONT_SIZE) << "two lines or more";
+    EXPECT_EQ(world->mapOverlay()->attributionText(), credit);
 }
 
 TEST_F(WorldMapGestures, WithoutACreditNoneIsDrawn) {

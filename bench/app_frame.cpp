@@ -1,15 +1,22 @@
 // The whole app's frame, headless at 1080 x 1920, as the controller runs it: the screen manager,
-// the per-frame events, the world and every component, then the renderer. Product logic (every
-// update, no rendering) and render time are reported apart: the time between the end of the
-// frame's updates and the end of the render stage is the render time, the rest of the frame is
-// logic. Cases: 100 restored photos in capture mode, 1,000 pins in map mode, and the start-up
-// from the start scene to the camera HUD with 10,000 saved records (100 of them near the user,
-// restored with their screen-sized pictures, and once without the picture files); the start-up
-// is reported without its frames' rendering (and, as a counter, with it), so the scene's
-// one-second intro, which is only frames waiting, costs nearly nothing. The restored pictures
-// are decoded in the background after that: the time until the last is in, and the longest
-// frame meanwhile, are counters too.
-// Targets: logic under 1 ms per frame with 100 photos; start-up under 0.5 s.
+// the per-frame events, the world and every component, then the renderer, with the GPU waited
+// for (glFinish) before the clock stops, since a frame is not done for the user until it is
+// drawn. Beside each frame figure stands the floor measured in the same process on the same
+// context: one full-screen textured quad at the same size, glFinish after each (what a bare EGL
+// program drawing a picture costs here), and the ratio of the two.
+//
+// Cases, each at 0, 10, 100 and 1,000 photos of 1080 x 1920:
+//   RestoredPhotos   the photos all near the user, restored in capture mode; per frame: frame_ms,
+//                    floor_ms, frame_per_floor; the restored pictures' bytes (GPU, with their
+//                    mipmaps, and CPU) per photo: bytes_per_photo_mb.
+//   EnterMapMode     the photos pinned with their thumbnails (as pinning writes them), then map
+//                    mode: the longest frame from the switch until every pin's picture is in
+//                    (longest_frame_ms) and that time (all_pins_in_s).
+//   ThumbnailsWithoutWaiting   the same photos' thumbnails asked for with LoadThumbnailAsync, each
+//                    copied and uploaded as it comes: longest_frame_ms, all_pins_in_s.
+//   StartupToHud     records in the saved list (the first 100 near, with pictures), from the
+//                    start scene to the camera HUD without its frames' rendering (startup_s);
+//                    at 0, 10, 100, 1,000 and 100,000 records. The empty start is the 0 case.
 //
 // Each case runs in a child process of its own, since the app's state is static and a start-up
 // is only a start-up once per process; the child reports its figures through a pipe.
@@ -22,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ConstantsEvent.h"
 #include "engine/core/FrameLoop.h"
@@ -30,8 +38,10 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImageResize.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/DataFolders.h"
 #include "engine/storage/PreferenceStore.h"
@@ -68,7 +78,10 @@ void installMarks() {
     // Added after the renderer's own systems, so these run after the audio mixer and after the
     // render respectively.
     engine::FrameLoop::addSystem(engine::FrameStage::AfterUpdate, [] { marks.updatesDone = Clock::now(); });
-    engine::FrameLoop::addSystem(engine::FrameStage::Render, [] { marks.renderDone = Clock::now(); });
+    engine::FrameLoop::addSystem(engine::FrameStage::Render, [] {
+        glFinish();
+        marks.renderDone = Clock::now();
+    });
 }
 
 struct Split {
@@ -98,9 +111,32 @@ const std::string& sharedPicture() {
     return path;
 }
 
-// Saved records: the first NEAR_PHOTOS within 10 m of the user (with their pictures), the rest
-// spread far away. The agreement is accepted and the tutorials seen, as on a second visit.
-void seed(int records, bool pictures) {
+// Saved records: the first nearPhotos within reach of the user (with their pictures), the rest
+// spread far away (with pictures and thumbnails too when pinned). The agreement is accepted and the tutorials seen, as on a second visit.
+// The thumbnail pinning writes beside each photo, made once and linked like the picture.
+const std::string& sharedThumbnail() {
+    static testing_support::TempDir dir;
+    static const std::string path = [] {
+        auto picture = engine::loadImageFile(sharedPicture());
+        int w = 0, h = 0;
+        engine::fitInside(picture->width(), picture->height(), PhotoManager::THUMBNAIL_SIZE, w, h);
+        engine::Texture small(w, h);
+        small.pixels() = engine::downscaleRgba(picture->pixels(), picture->width(), picture->height(), w, h);
+        const std::string file = dir.file("photo.thumb.png");
+        engine::saveImageFile(small, file);
+        return file;
+    }();
+    return path;
+}
+
+void linkInto(const std::string& source, const std::string& name) {
+    const std::string target = engine::DataFolders::join(engine::DataFolders::persistent(), name);
+    std::error_code ec;
+    std::filesystem::create_hard_link(source, target, ec);
+    if (ec) std::filesystem::copy_file(source, target, ec);
+}
+
+void seed(int records, bool pictures, int nearPhotos = NEAR_PHOTOS, bool pinned = false) {
     PlayerData::photos.clear();
     for (int i = 0; i < records; ++i) {
         auto record = std::make_shared<PhotoData>();
@@ -108,23 +144,18 @@ void seed(int records, bool pictures) {
         std::snprintf(uid, sizeof uid, "2026-%02d-%02dT%02d:%02d:%02d%d", 1 + i / 20000 % 12, 1 + i / 720 % 28,
                       i / 60 % 12, i % 60, i / 3 % 60, 1 + i % 9);
         record->uid = uid;
-        const bool near = i < NEAR_PHOTOS;
-        record->position = glm::vec3(static_cast<float>(i % 10) - 5, 0, 2 + static_cast<float>(i / 10 % 10));
+        const bool near = i < nearPhotos;
+        // Ten across, rows a metre apart going away from the user, each turned to face the user
+        // as a photo pinned where it was taken faces whoever took it (its front to the camera).
+        record->position = glm::vec3(static_cast<float>(i % 10) - 5, 0, 2 + static_cast<float>(i / 10));
+        record->rotation = SerializableQuaternion(0, 1, 0, 0);
         record->latitude =
             near ? USER_LAT + static_cast<float>(i % 10) * 0.00001f : USER_LAT + 0.01f * static_cast<float>(i % 97);
         record->longitude = near ? USER_LON + static_cast<float>(i / 10 % 10) * 0.00001f
                                  : USER_LON + 0.01f * static_cast<float>(i % 89);
         PlayerData::photos.push_back(record);
-        if (near && pictures) {
-            std::error_code ec;
-            std::filesystem::create_hard_link(
-                sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"),
-                ec);
-            if (ec)
-                std::filesystem::copy_file(
-                    sharedPicture(), engine::DataFolders::join(engine::DataFolders::persistent(), record->uid + ".png"),
-                    ec);
-        }
+        if ((near || pinned) && pictures) linkInto(sharedPicture(), record->uid + ".png");
+        if (pinned && pictures) linkInto(sharedThumbnail(), record->uid + ".thumb.png");
     }
     PlayerData::flagAcceptedEULA = true;
     PlayerData::flagCaptureTutorial = PlayerData::flagAddPhotoTutorial = PlayerData::flagCameraTutorial = false;
@@ -170,14 +201,103 @@ Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
 }
 
 struct Figures {
-    double logicMs = 0, renderMs = 0, startupS = 0, startupWithRenderS = 0;
-    // From the start to the last restored picture in, and the longest frame meanwhile.
-    double allPicturesInS = 0, worstFrameWhileLoadingMs = 0;
-    int frames = 0;
+    double frameMs = 0, floorMs = 0, bytesPerPhotoMb = 0;
+    double longestFrameMs = 0, allPinsInS = 0;
+    double startupS = 0;
     int ok = 0;
 };
 
-enum class Case { Capture100, Map1000, Startup10000, Startup10000WithoutPictures };
+enum class Kind { RestoredPhotos, EnterMapMode, ThumbnailsWithoutWaiting, StartupToHud };
+struct Case {
+    Kind kind;
+    int photos;
+};
+
+// The floor: one full-screen quad with a screen-sized picture, drawn and finished, as a bare
+// EGL program would draw it, on this context.
+class Floor {
+public:
+    Floor() {
+        const char* vs =
+            "#version 300 es\nlayout(location=0) in vec2 p; out vec2 uv;\n"
+            "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0, 1); }\n";
+        const char* fs =
+            "#version 300 es\nprecision mediump float; in vec2 uv; uniform sampler2D t; out vec4 c;\n"
+            "void main() { c = texture(t, uv); }\n";
+        const auto shader = [](GLenum type, const char* text) {
+            const GLuint id = glCreateShader(type);
+            glShaderSource(id, 1, &text, nullptr);
+            glCompileShader(id);
+            return id;
+        };
+        _program = glCreateProgram();
+        glAttachShader(_program, shader(GL_VERTEX_SHADER, vs));
+        glAttachShader(_program, shader(GL_FRAGMENT_SHADER, fs));
+        glLinkProgram(_program);
+        const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        glGenVertexArrays(1, &_vao);
+        glBindVertexArray(_vao);
+        glGenBuffers(1, &_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        const auto picture = engine::loadImageFile(sharedPicture());
+        glGenTextures(1, &_texture);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width(), picture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture->pixels().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    ~Floor() {
+        glDeleteTextures(1, &_texture);
+        glDeleteBuffers(1, &_vbo);
+        glDeleteVertexArrays(1, &_vao);
+        glDeleteProgram(_program);
+    }
+    // One frame of it, in milliseconds.
+    double frame() {
+        const auto start = Clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, engine::GpuContext::current()->screenFramebuffer());
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(_program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glUniform1i(glGetUniformLocation(_program, "t"), 0);
+        glBindVertexArray(_vao);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+        glBindVertexArray(0);
+        glUseProgram(0);
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+private:
+    GLuint _program = 0, _vao = 0, _vbo = 0, _texture = 0;
+};
+
+// What the restored pictures hold, GPU (with their smaller levels) and CPU, per photo.
+double restoredMegabytesPerPhoto(int photos) {
+    double bytes = 0;
+    int counted = 0;
+    for (const auto& record : PlayerData::photos) {
+        const auto picture = PhotoManager::CachedPhoto(record->uid);
+        if (!picture) continue;
+        const double level = static_cast<double>(picture->width()) * picture->height() * 4;
+        bytes += level * (picture->mipmaps() ? 4.0 / 3.0 : 1.0) + static_cast<double>(picture->pixels().size());
+        ++counted;
+    }
+    (void)photos;
+    return counted ? bytes / counted / (1 << 20) : 0;
+}
 
 Figures runCase(Case c) {
     Figures out;
@@ -202,37 +322,77 @@ Figures runCase(Case c) {
     services::Services::bind<services::HttpClient>(std::make_shared<services::FakeHttpClient>());
     services::Services::bind<services::StreetMapService>(std::make_shared<services::FakeStreetMapService>());
 
-    const bool startup = c == Case::Startup10000 || c == Case::Startup10000WithoutPictures;
-    seed(startup ? 10000 : c == Case::Map1000 ? 1000 : NEAR_PHOTOS, c != Case::Startup10000WithoutPictures);
-    const auto start = Clock::now();
+    switch (c.kind) {
+        case Kind::RestoredPhotos: seed(c.photos, true, c.photos); break;
+        // Pinned photos far from here: none is restored in the world, every one gets a pin.
+        case Kind::EnterMapMode:
+        case Kind::ThumbnailsWithoutWaiting: seed(c.photos, true, 0, true); break;
+        case Kind::StartupToHud: seed(c.photos, true); break;
+    }
     const Started started = startApp(ar);
     if (!started.ok) return out;
-    // The pictures come in on worker threads while the frames go on.
-    for (int i = 0; i < 6000 && PhotoManager::PendingPhotoLoads() > 0; ++i) {
-        const auto before = Clock::now();
-        frame();
-        out.worstFrameWhileLoadingMs = std::max(
-            out.worstFrameWhileLoadingMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-    }
-    if (PhotoManager::PendingPhotoLoads() > 0) return out;
-    frame();  // the elements take their pictures
-    out.allPicturesInS = std::chrono::duration<double>(Clock::now() - start).count();
     out.startupS = started.seconds;
-    out.startupWithRenderS = started.withRendering;
-    out.frames = started.frames;
-    if (c == Case::Map1000) ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
-    for (int i = 0; i < 90; ++i) frame();  // settle: fades, the map glide
-    if (!startup) {
-        constexpr int MEASURED = 300;
-        Split total;
-        for (int i = 0; i < MEASURED; ++i) {
-            const Split f = frame();
-            total.logic += f.logic;
-            total.render += f.render;
-        }
-        out.logicMs = total.logic / MEASURED * 1000;
-        out.renderMs = total.render / MEASURED * 1000;
+    if (c.kind == Kind::StartupToHud) {
+        out.ok = 1;
+        return out;
     }
+    // The pictures come in on worker threads while the frames go on.
+    for (int i = 0; i < 60000 && PhotoManager::PendingPhotoLoads() > 0; ++i) frame();
+    if (PhotoManager::PendingPhotoLoads() > 0) return out;
+    for (int i = 0; i < 90; ++i) frame();  // the elements take their pictures; fades settle
+    if (c.kind == Kind::EnterMapMode || c.kind == Kind::ThumbnailsWithoutWaiting) {
+        // The switch is a tap's work inside a frame: the first frame counts it.
+        const auto start = Clock::now();
+        std::vector<std::shared_ptr<engine::Texture>> pictures;
+        if (c.kind == Kind::EnterMapMode) {
+            ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+        } else {
+            // What pins asking without waiting cost: each thumbnail, as it comes, copied and
+            // sent to the GPU as a pin's picture is.
+            for (const auto& record : PlayerData::photos)
+                PhotoManager::LoadThumbnailAsync(record->uid, [&pictures](std::shared_ptr<engine::Texture> t) {
+                    auto copy = std::make_shared<engine::Texture>(t->width(), t->height());
+                    copy->pixels() = t->pixels();
+                    copy->apply();
+                    pictures.push_back(std::move(copy));
+                });
+        }
+        int frames = 0;
+        auto before = start;
+        do {
+            frame();
+            ++frames;
+            const auto now = Clock::now();
+            out.longestFrameMs =
+                std::max(out.longestFrameMs, std::chrono::duration<double, std::milli>(now - before).count());
+            before = now;
+        } while ((PhotoManager::PendingThumbnailLoads() > 0 || frames < 2) && frames < 100000);
+        out.allPinsInS = std::chrono::duration<double>(Clock::now() - start).count();
+        for (int i = 0; i < 90; ++i) frame();  // the map glide
+    }
+    // App frames and floor frames in turns (A B A B), so that what else loads the machine falls
+    // on both alike; each figure is the median of its rounds.
+    Floor floor;
+    constexpr int ROUNDS = 9, PER_ROUND = 15;
+    std::vector<double> appRounds, floorRounds;
+    for (int round = 0; round < ROUNDS; ++round) {
+        double app = 0, bare = 0;
+        for (int i = 0; i < PER_ROUND; ++i) {
+            const auto before = Clock::now();
+            frame();
+            app += std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+        }
+        for (int i = 0; i < PER_ROUND; ++i) bare += floor.frame();
+        appRounds.push_back(app / PER_ROUND);
+        floorRounds.push_back(bare / PER_ROUND);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    out.frameMs = median(appRounds);
+    out.floorMs = median(floorRounds);
+    out.bytesPerPhotoMb = restoredMegabytesPerPhoto(c.photos);
     out.ok = 1;
     return out;
 }
@@ -262,36 +422,70 @@ void measure(benchmark::State& state, Case c) {
             state.SkipWithError("the app did not reach the HUD (or has no GPU context)");
             return;
         }
-        if (c == Case::Startup10000 || c == Case::Startup10000WithoutPictures) {
+        if (c.kind == Kind::StartupToHud) {
             state.SetIterationTime(f.startupS);
             state.counters["startup_s"] = f.startupS;
-            state.counters["startup_with_render_s"] = f.startupWithRenderS;
-            state.counters["frames_to_hud"] = f.frames;
-            state.counters["all_pictures_in_s"] = f.allPicturesInS;
-            state.counters["worst_frame_while_loading_ms"] = f.worstFrameWhileLoadingMs;
         } else {
-            state.SetIterationTime(f.logicMs / 1000);
-            state.counters["logic_ms"] = f.logicMs;
-            state.counters["render_ms"] = f.renderMs;
+            state.SetIterationTime(f.frameMs / 1000);
+            state.counters["frame_ms"] = f.frameMs;
+            state.counters["floor_ms"] = f.floorMs;
+            state.counters["frame_per_floor"] = f.floorMs > 0 ? f.frameMs / f.floorMs : 0;
+            if (c.kind == Kind::RestoredPhotos) state.counters["bytes_per_photo_mb"] = f.bytesPerPhotoMb;
+            if (c.kind == Kind::EnterMapMode || c.kind == Kind::ThumbnailsWithoutWaiting) {
+                state.counters["longest_frame_ms"] = f.longestFrameMs;
+                state.counters["all_pins_in_s"] = f.allPinsInS;
+            }
         }
     }
 }
 
-void BM_AppFrame_100PhotosCapture(benchmark::State& state) { measure(state, Case::Capture100); }
-BENCHMARK(BM_AppFrame_100PhotosCapture)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_AppFrame_1000PinsMap(benchmark::State& state) { measure(state, Case::Map1000); }
-BENCHMARK(BM_AppFrame_1000PinsMap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_AppStartupToHud_10000Records(benchmark::State& state) { measure(state, Case::Startup10000); }
-BENCHMARK(BM_AppStartupToHud_10000Records)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The same start-up with the near photos' picture files missing (each shows the placeholder):
-// what the records, the scene and the screens cost without the pictures' decoding.
-void BM_AppStartupToHud_10000RecordsWithoutPictures(benchmark::State& state) {
-    measure(state, Case::Startup10000WithoutPictures);
+void BM_AppFrame_RestoredPhotos(benchmark::State& state) {
+    measure(state, {Kind::RestoredPhotos, static_cast<int>(state.range(0))});
 }
-BENCHMARK(BM_AppStartupToHud_10000RecordsWithoutPictures)
+BENCHMARK(BM_AppFrame_RestoredPhotos)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AppFrame_EnterMapMode(benchmark::State& state) {
+    measure(state, {Kind::EnterMapMode, static_cast<int>(state.range(0))});
+}
+BENCHMARK(BM_AppFrame_EnterMapMode)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The pins' thumbnails asked for without waiting (PhotoManager::LoadThumbnailAsync), as map mode
+// asks for them once its pins take their pictures as they arrive.
+void BM_AppFrame_ThumbnailsWithoutWaiting(benchmark::State& state) {
+    measure(state, {Kind::ThumbnailsWithoutWaiting, static_cast<int>(state.range(0))});
+}
+BENCHMARK(BM_AppFrame_ThumbnailsWithoutWaiting)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AppStartupToHud(benchmark::State& state) {
+    measure(state, {Kind::StartupToHud, static_cast<int>(state.range(0))});
+}
+BENCHMARK(BM_AppStartupToHud)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

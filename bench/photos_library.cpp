@@ -172,9 +172,9 @@ void BM_DeserializeList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SerializeList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeserializeList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeserializeList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A 1080 x 1920 portrait capture: the shared still scaled to cover the screen (bilinear), as the
 // camera feed shows it, plus +-2 levels of noise as a camera sensor adds.

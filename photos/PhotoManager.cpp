@@ -1,12 +1,17 @@
 #include "photos/PhotoManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
+#include "engine/core/MainThread.h"
+#include "engine/input/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/ImageResize.h"
@@ -35,6 +40,32 @@ const char* formatName(TextureFormat format) {
 
 std::shared_ptr<Texture> blankPlaceholder() { return std::make_shared<Texture>(2, 2, TextureFormat::RGB24, false); }
 
+constexpr const char* THUMBNAIL_SUFFIX = ".thumb.png";
+// A thumbnail file is small; anything far bigger under its name is not one of ours.
+constexpr size_t THUMBNAIL_FILE_MAX_BYTES = size_t{8} << 20;
+
+// The longest side restored pictures are decoded to, set on the main thread when one is queued
+// and read by the workers.
+std::atomic<int>& restoredMaxSize() {
+    static std::atomic<int> size{PhotoManager::RESTORED_FALLBACK_SIZE};
+    return size;
+}
+
+// A copy of picture at most maxSize on its longest side; picture itself when it fits already or
+// has no pixels to scale.
+bool writeThumbnail(const std::string& uid, const Texture& thumbnail);
+
+std::shared_ptr<Texture> fittedCopy(const std::shared_ptr<Texture>& picture, int maxSize) {
+    int w = picture->width(), h = picture->height();
+    engine::fitInside(picture->width(), picture->height(), maxSize, w, h);
+    const size_t bytes = static_cast<size_t>(picture->width()) * static_cast<size_t>(picture->height()) * 4;
+    if ((w == picture->width() && h == picture->height()) || picture->pixels().size() != bytes) return picture;
+    auto small = std::make_shared<Texture>(w, h, picture->format(), false);
+    small->pixels() = engine::downscaleRgba(picture->pixels(), picture->width(), picture->height(), w, h);
+    small->gpuDirty(true);
+    return small;
+}
+
 }  // namespace
 
 std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_photos() {
@@ -49,6 +80,46 @@ std::optional<std::string> PhotoManager::photoPath(const std::string& uid) {
         return std::nullopt;
     }
     return engine::DataFolders::join(engine::DataFolders::persistent(), uid + ".png");
+}
+
+std::optional<std::string> PhotoManager::thumbnailPath(const std::string& uid) {
+    if (!photos::isPhotoUid(uid)) {
+        Log::error("[PhotoManager](thumbnailPath) " + engine::quoteForLog(uid) +
+                   " is not a photo uid; no file is used for it");
+        return std::nullopt;
+    }
+    return engine::DataFolders::join(engine::DataFolders::persistent(), uid + THUMBNAIL_SUFFIX);
+}
+
+size_t PhotoManager::RemoveOrphanThumbnails() {
+    const std::string suffix = THUMBNAIL_SUFFIX;
+    std::vector<std::filesystem::path> orphans;
+    std::error_code ec;
+    const std::string folder = engine::DataFolders::persistent();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string uid = name.substr(0, name.size() - suffix.size());
+        if (!photos::isPhotoUid(uid)) continue;
+        std::error_code missing;
+        if (!std::filesystem::exists(engine::DataFolders::join(folder, uid + ".png"), missing) && !missing)
+            orphans.push_back(it->path());
+    }
+    size_t removed = 0;
+    for (const auto& orphan : orphans) {
+        std::error_code gone;
+        if (std::filesystem::remove(orphan, gone)) ++removed;
+        else if (gone)
+            Log::error("[PhotoManager] the thumbnail " + orphan.string() +
+                       " of no photo could not be deleted: " + gone.message());
+    }
+    return removed;
+}
+
+int PhotoManager::RestoredPhotoMaxSize() {
+    const int shorter = std::min(engine::Screen::width(), engine::Screen::height());
+    return shorter > 0 ? shorter : RESTORED_FALLBACK_SIZE;
 }
 
 std::vector<std::string> PhotoManager::imageFileUids() {
@@ -95,7 +166,9 @@ bool PhotoManager::SavePhoto(const std::string& uid, const PhotoSource& photo) {
         Log::error("[PhotoManager](SavePhoto) the photo " + uid + " could not be saved: " + error);
         return false;
     }
+    _restored().erase(uid);
     _photos()[uid] = texture;
+    writeThumbnail(uid, *fittedCopy(texture, THUMBNAIL_SIZE));
     return true;
 }
 
@@ -126,39 +199,175 @@ void cacheDecoded(std::unordered_map<std::string, std::shared_ptr<Texture>>& pho
     photos[uid] = picture ? std::move(picture) : blankPlaceholder();
 }
 
+// Writes the thumbnail beside its photo, as durably as the photo; false and a line when not.
+bool writeThumbnail(const std::string& uid, const Texture& thumbnail) {
+    const auto path = PhotoManager::thumbnailPath(uid);
+    if (!path) return false;
+    const std::vector<uint8_t> png = engine::encodePng(thumbnail);
+    std::string error;
+    if (png.empty()) error = "it could not be encoded";
+    else if (engine::writeFileDurably(*path, png.data(), png.size(), &error)) return true;
+    Log::error("[PhotoManager] the thumbnail of " + uid + " could not be saved: " + error);
+    return false;
+}
+
+// The thumbnail (THUMBNAIL_SIZE on its longest side, or the photo's size when smaller): its file
+// when that reads as a picture, else one made from the photo's file and written for next time.
+// nullptr when there is no readable photo. Safe on any thread.
+std::shared_ptr<Texture> thumbnailFromFiles(const std::string& uid) {
+    const auto path = PhotoManager::thumbnailPath(uid);
+    if (!path) return nullptr;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (engine::readRegularFile(*path, THUMBNAIL_FILE_MAX_BYTES, bytes, why)) {
+        engine::DecodeOptions options;
+        options.maxSize = PhotoManager::THUMBNAIL_SIZE;
+        if (auto thumbnail = engine::decodeImage(bytes, options)) return thumbnail;
+        Log::error("[PhotoManager] the thumbnail file " + *path + " is no picture; it is made again");
+    } else if (!why.empty()) {
+        Log::error("[PhotoManager] the thumbnail file " + *path + " is not read: " + why);
+    }
+    engine::DecodeOptions options;
+    options.maxSize = PhotoManager::THUMBNAIL_SIZE;
+    auto thumbnail = decodePhotoFile(uid, options);
+    if (thumbnail) writeThumbnail(uid, *thumbnail);
+    return thumbnail;
+}
+
 }  // namespace
 
+std::unordered_map<std::string, std::shared_ptr<Texture>>& PhotoManager::_restored() {
+    static std::unordered_map<std::string, std::shared_ptr<Texture>> restored;
+    return restored;
+}
+
 BackgroundDecoder& PhotoManager::_backgroundDecoder() {
-    static BackgroundDecoder decoder([](const std::string& uid) { return decodePhotoFile(uid); },
-                                     [](const std::string& uid, std::shared_ptr<Texture> picture) {
-                                         cacheDecoded(_photos(), uid, std::move(picture));
-                                     },
-                                     BackgroundDecoder::defaultWorkers());
+    static BackgroundDecoder decoder(
+        [](const std::string& uid) {
+            engine::DecodeOptions options;
+            options.maxSize = restoredMaxSize().load();
+            auto picture = decodePhotoFile(uid, options);
+            if (picture) {
+                picture->mipmaps(true);
+                picture->keepPixelsAfterUpload = false;
+            }
+            return picture;
+        },
+        [](const std::string& uid, std::shared_ptr<Texture> picture) {
+            if (_photos().count(uid)) return;
+            // Up to the GPU at once rather than on its first draw: a photo out of sight would
+            // otherwise hold its CPU pixels until someone looks its way.
+            if (picture) picture->apply();
+            cacheDecoded(_restored(), uid, std::move(picture));
+        },
+        BackgroundDecoder::defaultWorkers());
     return decoder;
 }
 
 std::shared_ptr<Texture> PhotoManager::LoadPhotoInBackground(const std::string& uid) {
     if (auto cached = CachedPhoto(uid)) return cached;
+    restoredMaxSize() = RestoredPhotoMaxSize();
     _backgroundDecoder().queue(uid);
     return nullptr;
 }
 
 std::shared_ptr<Texture> PhotoManager::CachedPhoto(const std::string& uid) {
-    const auto& photos = _photos();
-    const auto found = photos.find(uid);
-    return found == photos.end() ? nullptr : found->second;
+    for (const auto* cache : {&_photos(), &_restored()})
+        if (const auto found = cache->find(uid); found != cache->end()) return found->second;
+    return nullptr;
 }
+
+std::unordered_map<std::string, std::vector<PhotoManager::ThumbnailListener>>& PhotoManager::_thumbnailListeners() {
+    static std::unordered_map<std::string, std::vector<ThumbnailListener>> listeners;
+    return listeners;
+}
+
+namespace {
+
+// Thumbnails in from the workers, handed to their listeners a few milliseconds' worth a frame:
+// a thousand pins whose pictures all came during one slow frame must not make the next one slower.
+constexpr auto THUMBNAIL_HANDOVER_BUDGET = std::chrono::milliseconds(4);
+
+struct ReadyThumbnail {
+    std::string uid;
+    std::shared_ptr<Texture> thumbnail;
+};
+
+std::deque<ReadyThumbnail>& readyThumbnails() {
+    static std::deque<ReadyThumbnail> ready;
+    return ready;
+}
+
+}  // namespace
+
+void PhotoManager::_handOverThumbnails() {
+    const auto until = std::chrono::steady_clock::now() + THUMBNAIL_HANDOVER_BUDGET;
+    auto& ready = readyThumbnails();
+    while (!ready.empty()) {
+        ReadyThumbnail next = std::move(ready.front());
+        ready.pop_front();
+        const auto found = _thumbnailListeners().find(next.uid);
+        if (found != _thumbnailListeners().end()) {
+            const std::vector<ThumbnailListener> listeners = std::move(found->second);
+            _thumbnailListeners().erase(found);
+            for (const auto& listener : listeners)
+                listener.whenIn(next.thumbnail ? fittedCopy(next.thumbnail, listener.maxSize) : blankPlaceholder());
+        }
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    // The rest on the next frame (a task posted from a task runs on the next drain).
+    if (!ready.empty()) engine::MainThread::post([] { _handOverThumbnails(); });
+}
+
+BackgroundDecoder& PhotoManager::_thumbnailDecoder() {
+    static BackgroundDecoder decoder([](const std::string& uid) { return thumbnailFromFiles(uid); },
+                                     [](const std::string& uid, std::shared_ptr<Texture> thumbnail) {
+                                         auto& ready = readyThumbnails();
+                                         ready.push_back({uid, std::move(thumbnail)});
+                                         if (ready.size() == 1) engine::MainThread::post([] { _handOverThumbnails(); });
+                                     },
+                                     BackgroundDecoder::defaultWorkers());
+    return decoder;
+}
+
+void PhotoManager::LoadThumbnailAsync(const std::string& uid, ThumbnailReady whenIn, int maxSize) {
+    if (!whenIn) return;
+    // Larger than the thumbnail files, or at hand in full already: the picture the waiting
+    // call gives, handed over the same way.
+    const auto cached = _photos().find(uid);
+    if (maxSize > THUMBNAIL_SIZE || (cached != _photos().end() && cached->second->hasPixels())) {
+        engine::MainThread::post([uid, maxSize, whenIn = std::move(whenIn)] { whenIn(LoadThumbnail(uid, maxSize)); });
+        return;
+    }
+    if (!photoPath(uid)) {
+        engine::MainThread::post([whenIn = std::move(whenIn)] { whenIn(blankPlaceholder()); });
+        return;
+    }
+    _thumbnailListeners()[uid].push_back({maxSize, std::move(whenIn)});
+    _thumbnailDecoder().queue(uid);
+}
+
+size_t PhotoManager::PendingThumbnailLoads() { return _thumbnailDecoder().waitingCount() + readyThumbnails().size(); }
 
 size_t PhotoManager::PendingPhotoLoads() { return _backgroundDecoder().waitingCount(); }
 
+namespace {
+
+// The size the photo file's header gives; false when it cannot be read.
+bool photoFileSize(const std::string& uid, int& w, int& h) {
+    const auto path = PhotoManager::photoPath(uid);
+    if (!path) return false;
+    std::vector<uint8_t> head;
+    std::string why;
+    return engine::readRegularFileStart(*path, 24, head, why) && engine::pngHeaderSize(head, w, h);
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> PhotoManager::StandIn(const std::string& uid) {
     int w = 1, h = 1;
-    if (const auto path = photoPath(uid)) {
-        // An unreadable header, or anything but a regular file under the name, leaves the square.
-        std::vector<uint8_t> head;
-        std::string why;
-        if (engine::readRegularFileStart(*path, 24, head, why)) (void)engine::pngHeaderSize(head, w, h);
-    }
+    // An unreadable header, or anything but a regular file under the name, leaves the square.
+    if (!photoFileSize(uid, w, h)) w = h = 1;
     int standInW = w, standInH = h;
     engine::fitInside(w, h, 32, standInW, standInH);
     auto standIn =
@@ -169,27 +378,38 @@ std::shared_ptr<Texture> PhotoManager::StandIn(const std::string& uid) {
 
 std::shared_ptr<Texture> PhotoManager::LoadPhoto(const std::string& uid) {
     auto& photos = _photos();
-    if (!photos.count(uid)) cacheDecoded(photos, uid, decodePhotoFile(uid));
+    if (!photos.count(uid)) {
+        // A restored picture that came in whole and still has its pixels is the photo itself.
+        const auto restored = _restored().find(uid);
+        int w = 0, h = 0;
+        if (restored != _restored().end() && restored->second->hasPixels() && photoFileSize(uid, w, h) &&
+            restored->second->width() == w && restored->second->height() == h) {
+            restored->second->keepPixelsAfterUpload = true;
+            photos[uid] = restored->second;
+        } else {
+            cacheDecoded(photos, uid, decodePhotoFile(uid));
+        }
+    }
     return photos[uid];
 }
 
-std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {
-    auto& photos = _photos();
-    if (const auto cached = photos.find(uid); cached != photos.end()) {
-        const Texture& full = *cached->second;
-        int w = full.width(), h = full.height();
-        engine::fitInside(full.width(), full.height(), maxSize, w, h);
-        const size_t bytes = static_cast<size_t>(full.width()) * static_cast<size_t>(full.height()) * 4;
-        // Already small, or not four bytes a pixel (the placeholder): the cached one will do.
-        if ((w == full.width() && h == full.height()) || full.pixels().size() != bytes) return cached->second;
-        auto small = std::make_shared<Texture>(w, h, full.format(), false);
-        small->pixels() = engine::downscaleRgba(full.pixels(), full.width(), full.height(), w, h);
-        small->apply();
-        return small;
-    }
+std::shared_ptr<Texture> PhotoManager::ReadPhoto(const std::string& uid, int maxSize) {
     engine::DecodeOptions options;
-    options.maxSize = maxSize;
-    auto texture = decodePhotoFile(uid, options);
+    options.maxSize = std::max(0, maxSize);
+    return decodePhotoFile(uid, options);
+}
+
+std::shared_ptr<Texture> PhotoManager::LoadThumbnail(const std::string& uid, int maxSize) {
+    if (const auto cached = _photos().find(uid); cached != _photos().end() && cached->second->hasPixels())
+        return fittedCopy(cached->second, maxSize);
+    std::shared_ptr<Texture> texture;
+    if (maxSize > 0 && maxSize <= THUMBNAIL_SIZE) {
+        if (auto thumbnail = thumbnailFromFiles(uid)) texture = fittedCopy(thumbnail, maxSize);
+    } else {
+        engine::DecodeOptions options;
+        options.maxSize = maxSize;
+        texture = decodePhotoFile(uid, options);
+    }
     return texture ? texture : blankPlaceholder();
 }
 
@@ -203,14 +423,22 @@ std::shared_ptr<Texture> PhotoManager::LoadGalleryPhoto(const std::string& path)
 
 void PhotoManager::DeletePhoto(const std::string& uid) {
     _backgroundDecoder().forget(uid);
-    auto& photos = _photos();
-    if (const auto cached = photos.find(uid); cached != photos.end()) {
-        cached->second->destroy();
-        photos.erase(cached);
-    }
+    _thumbnailDecoder().forget(uid);
+    _thumbnailListeners().erase(uid);
+    for (auto* cache : {&_photos(), &_restored()})
+        if (const auto cached = cache->find(uid); cached != cache->end()) {
+            cached->second->destroy();
+            cache->erase(cached);
+        }
     const auto path = photoPath(uid);
     if (!path) return;
     std::error_code ec;
     std::filesystem::remove(*path, ec);
     if (ec) Log::error("[PhotoManager](DeletePhoto) " + *path + " could not be deleted: " + ec.message());
+    // The thumbnail goes after the photo: a crash between the two leaves an orphan thumbnail,
+    // which the next start removes, never a photo without its thumbnail's worth of nothing.
+    if (const auto thumbnail = thumbnailPath(uid)) {
+        std::filesystem::remove(*thumbnail, ec);
+        if (ec) Log::error("[PhotoManager](DeletePhoto) " + *thumbnail + " could not be deleted: " + ec.message());
+    }
 }

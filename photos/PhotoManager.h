@@ -5,6 +5,7 @@
 //
 // A uid names a file only when it has the uid form (photos::isPhotoUid); any other uid (say, from
 // a tampered saved list) is logged and never reaches a path.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +43,17 @@ public:
     // LoadPhoto without waiting, for restoring a place full of photos while the frames go on:
     // the cached texture when there is one; otherwise nullptr, and the file is decoded on a
     // worker thread (queued once however often this is asked) and cached on the main thread
-    // when it is in, exactly as LoadPhoto would have cached it. Look again on a later frame
-    // (CachedPhoto). A photo deleted meanwhile is not cached when its picture comes.
+    // when it is in. Look again on a later frame (CachedPhoto). A photo deleted meanwhile is not
+    // cached when its picture comes. What comes is sized for the world, not for a full-screen
+    // look: at most RestoredPhotoMaxSize() on its longest side, mipmapped, and its CPU pixels
+    // let go once it is on the GPU (a hundred photos in a place must not each hold a screen-sized
+    // copy twice). It is kept apart from LoadPhoto's cache, so a photo opened full screen is
+    // still decoded at its full size.
     static std::shared_ptr<engine::Texture> LoadPhotoInBackground(const std::string& uid);
+    // The photo's file decoded afresh, at most maxSize on its longest side (0: its own size),
+    // for whoever needs the pixels of a picture that let its own go; not cached. nullptr when
+    // there is no readable file.
+    static std::shared_ptr<engine::Texture> ReadPhoto(const std::string& uid, int maxSize);
     // The cached texture, or nullptr; reads no file.
     static std::shared_ptr<engine::Texture> CachedPhoto(const std::string& uid);
     // Background loads asked for and not cached yet.
@@ -54,12 +63,35 @@ public:
     // cannot be read). Not cached.
     static std::shared_ptr<engine::Texture> StandIn(const std::string& uid);
     // A small copy of the photo for a map pin, at most maxSize on its longest side: the cached
-    // texture scaled down when there is one, else the file decoded straight to that size.
-    // Neither the copy nor the full-size image enters the cache, so a thousand pins cost a
-    // thousand small images rather than a thousand screen-sized ones. A 2 x 2 placeholder (not
-    // cached) when there is no readable file. Never null.
+    // full-size texture scaled down when one with its pixels is at hand, else the photo's
+    // thumbnail file ("<uid>.thumb.png", THUMBNAIL_SIZE on its longest side), else the photo's
+    // file decoded to that size, whose thumbnail is then written for the next time. Neither the
+    // copy nor the full-size image enters the cache, so a thousand pins cost a thousand small
+    // images rather than a thousand screen-sized ones. A 2 x 2 placeholder (not cached) when
+    // there is no readable file. Never null. Reads a file on the calling thread: a frame that
+    // places many pins asks LoadThumbnailAsync instead.
     static constexpr int THUMBNAIL_SIZE = 320;
     static std::shared_ptr<engine::Texture> LoadThumbnail(const std::string& uid, int maxSize = THUMBNAIL_SIZE);
+    // LoadThumbnail without waiting: whenIn gets the same picture on the main thread, from the
+    // main-thread queue on a later drain (never inside this call); the files are read, and a
+    // missing thumbnail made and written, on a worker thread. Asking again for a uid still
+    // coming adds a listener, not a read. whenIn is dropped, never called, when the photo is
+    // deleted before its thumbnail is in.
+    using ThumbnailReady = std::function<void(std::shared_ptr<engine::Texture> thumbnail)>;
+    static void LoadThumbnailAsync(const std::string& uid, ThumbnailReady whenIn, int maxSize = THUMBNAIL_SIZE);
+    // Thumbnails asked for without waiting and not handed over yet.
+    static size_t PendingThumbnailLoads();
+    // The photo's thumbnail file, or nullopt (and a log line) when uid is not a photo uid.
+    static std::optional<std::string> thumbnailPath(const std::string& uid);
+    // Deletes the thumbnail files whose photo file is gone (a thumbnail is made again from its
+    // photo whenever it is missing, so one without a photo is only left over) and returns how
+    // many it deleted. A thumbnail whose photo file is there stays, whether or not a record
+    // names the photo.
+    static size_t RemoveOrphanThumbnails();
+    // The longest side of a photo restored in the background (LoadPhotoInBackground): the
+    // screen's shorter side, or RESTORED_FALLBACK_SIZE before the screen has a size.
+    static constexpr int RESTORED_FALLBACK_SIZE = 1080;
+    static int RestoredPhotoMaxSize();
     // A picture from the gallery at its full size, readable, no mipmaps, sRGB; not cached. One
     // over the decoder's pixel budget comes in at the largest fraction of its size that fits (see
     // engine::DecodeOptions::shrinkOverBudget). A 2 x 2 placeholder when it cannot be loaded.
@@ -75,5 +107,15 @@ public:
 
 private:
     static std::unordered_map<std::string, std::shared_ptr<engine::Texture>>& _photos();
+    // Pictures restored in the background, sized for the world.
+    static std::unordered_map<std::string, std::shared_ptr<engine::Texture>>& _restored();
     static BackgroundDecoder& _backgroundDecoder();
+    static BackgroundDecoder& _thumbnailDecoder();
+    struct ThumbnailListener {
+        int maxSize;
+        ThumbnailReady whenIn;
+    };
+    static std::unordered_map<std::string, std::vector<ThumbnailListener>>& _thumbnailListeners();
+    // Main thread: gives the thumbnails in so far to their listeners, within a frame's budget.
+    static void _handOverThumbnails();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -110,15 +111,24 @@ void PlayerData::Load() {
     if (const size_t removed = engine::removeUnfinishedWrites(engine::DataFolders::persistent()))
         Log::info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
                   " left by an earlier run in the data folder");
+    if (const size_t removed = PhotoManager::RemoveOrphanThumbnails())
+        Log::info("Removed " + std::to_string(removed) + " thumbnail" + (removed == 1 ? "" : "s") +
+                  " of photos no longer in the data folder");
     _logImagesWithoutRecord();
 }
 
 void PlayerData::_logImagesWithoutRecord() {
-    std::unordered_set<std::string> named;
-    for (const auto& photo : photos) named.insert(photo->uid);
+    // The files are few beside a long list of records: the files go in the set, the records
+    // cross them off.
+    const std::vector<std::string> files = PhotoManager::imageFileUids();
+    std::unordered_set<std::string_view> unnamed(files.begin(), files.end());
+    for (const auto& photo : photos) {
+        if (unnamed.empty()) break;
+        unnamed.erase(std::string_view(photo->uid.str()));
+    }
     std::vector<std::string> strays;
-    for (const std::string& uid : PhotoManager::imageFileUids())
-        if (!named.count(uid)) strays.push_back(uid + ".png");
+    for (const std::string& uid : files)
+        if (unnamed.count(uid)) strays.push_back(uid + ".png");
     if (strays.empty()) return;
     // One line, naming a few: a list that could not be read leaves every image without a record.
     constexpr size_t NAMED = 5;

@@ -106,6 +106,7 @@ void PhotoElement::setPhoto(const PhotoSource& tex, const std::string& puid, boo
             return;
         }
         _originalTexture = (*target)->colorTexture();
+        _pictureOpaque = false;
         // The target is drawn over later: its copy is taken now.
         auto pixels = PhotoManager::_toTexture(**target);
         if (_altTexture) _altTexture->destroy();
@@ -157,7 +158,21 @@ void PhotoElement::_fitToPicture(bool logSize) {
     _baseScale = glm::vec3(x, y, 1.0f);
 }
 
+namespace {
+
+bool everyPixelOpaque(const engine::Texture& texture) {
+    if (texture.format() == engine::TextureFormat::RGB24) return true;
+    const auto& pixels = texture.pixels();
+    if (pixels.empty()) return false;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
 void PhotoElement::_holdTexture(std::shared_ptr<engine::Texture> texture) {
+    _pictureOpaque = texture && everyPixelOpaque(*texture);
     _originalTexture = std::move(texture);
     if (_altTexture) _altTexture->destroy();
     _altTexture.reset();
@@ -176,7 +191,11 @@ void PhotoElement::_takePicture(std::shared_ptr<engine::Texture> picture) {
 
 const std::shared_ptr<engine::Texture>& PhotoElement::altTexture() const {
     if (_altTexturePending && _originalTexture) {
-        _altTexture = markedCopy(*_originalTexture, _originalTexture->format());
+        // A restored picture keeps no pixels once it is on the GPU; its file has them.
+        std::shared_ptr<engine::Texture> source = _originalTexture;
+        if (!source->hasPixels() && !uid.empty())
+            source = PhotoManager::ReadPhoto(uid, std::max(source->width(), source->height()));
+        if (source && source->hasPixels()) _altTexture = markedCopy(*source, _originalTexture->format());
         _altTexturePending = false;
     }
     return _altTexture;
@@ -269,8 +288,11 @@ void PhotoElement::update() {
         if (auto picture = PhotoManager::CachedPhoto(uid)) _takePicture(std::move(picture));
     _tween->update(std::min(engine::Time::unscaledDeltaTime(), MAX_STEP));
     transform().localScale(_baseScale * _scaleFactor);
-    if (_frontFaceRenderer && _frontFaceRenderer->material())
+    if (_frontFaceRenderer && _frontFaceRenderer->material()) {
         _frontFaceRenderer->material()->color(glm::vec4(1, 1, 1, _alpha));
+        _frontFaceRenderer->material()->kind(_pictureOpaque && _alpha >= 1.0f ? engine::MaterialKind::Opaque
+                                                                              : engine::MaterialKind::Transparent);
+    }
     if (_backFaceRenderer && _backFaceRenderer->material())
         _backFaceRenderer->material()->color(glm::vec4(1, 1, 1, 0.3f * _alpha));
 }

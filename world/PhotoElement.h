@@ -99,4 +99,7 @@ private:
     bool _partsFound = false;
     bool _pictureComing = false;
     bool _showingMarkedCopy = false;
+    // Every pixel of the picture is fully opaque: while the element is too, its front face is
+    // drawn as an opaque mesh (front to back, hiding what is behind it) instead of blended.
+    bool _pictureOpaque = false;
 };

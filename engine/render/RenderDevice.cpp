@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -280,6 +281,12 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     auto& t = const_cast<Texture&>(*texture);
     GLuint handle = t.gpuHandle();
     if (handle && !t.gpuDirty()) return handle;
+    if (!t.hasPixels()) {
+        // Its pixels went at the first upload: what is on the GPU is all there is (and nothing,
+        // in a context made after that one).
+        t.gpuDirty(false);
+        return handle ? handle : _white;
+    }
     if (!handle) {
         glGenTextures(1, &handle);
         t.gpuHandle(handle);
@@ -291,13 +298,14 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     GLint min = mag;
     if (t.mipmaps()) {
         uploadMipChain(t);
-        min = t.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+        min = t.linearFilter ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.gpuDirty(false);
+    t.pixelsUploaded();
     gl::check("texture upload");
     return handle;
 }
@@ -345,7 +353,10 @@ void RenderDevice::drawFullScreen(GLuint texture, glm::vec4 uvST, glm::vec4 colo
 }
 
 void RenderDevice::drawSky(const glm::mat4& inverseViewProjection) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, tested but not written: drawn after the opaque meshes, it shades only
+    // the pixels they left uncovered.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -384,6 +395,45 @@ void RenderDevice::drawMesh(MeshKind kind, float innerRadius, const glm::mat4& m
     glUniform1i(_meshProgram.texture, 0);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderDevice::drawMeshes(const MeshDraw* draws, size_t count, MeshBlend blend) {
+    if (count == 0) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (blend == MeshBlend::Alpha) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glUseProgram(_meshProgram.id);
+    glUniform1f(_meshProgram.opaque, blend == MeshBlend::Opaque ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(_meshProgram.texture, 0);
+    std::optional<bool> mirrored;
+    std::optional<GLuint> texture, vao;
+    for (size_t i = 0; i < count; ++i) {
+        const MeshDraw& draw = draws[i];
+        const Mesh& m = mesh(draw.kind, draw.innerRadius);
+        // A mirroring transform turns the winding around.
+        if (mirrored != draw.mirrored) glFrontFace(draw.mirrored ? GL_CCW : GL_CW);
+        mirrored = draw.mirrored;
+        if (texture != draw.texture) glBindTexture(GL_TEXTURE_2D, draw.texture);
+        texture = draw.texture;
+        if (vao != m.vao) glBindVertexArray(m.vao);
+        vao = m.vao;
+        glUniformMatrix4fv(_meshProgram.mvp, 1, GL_FALSE, &draw.mvp[0][0]);
+        glUniform4fv(_meshProgram.uvST, 1, &draw.uvScaleOffset[0]);
+        glUniform4fv(_meshProgram.color, 1, &draw.color[0]);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }

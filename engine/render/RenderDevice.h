@@ -38,12 +38,25 @@ public:
     // The whole bound viewport covered with a texture: uv = corner uv × uvST.xy + uvST.zw.
     // Blending by alpha when blend is set; no depth test or write either way.
     void drawFullScreen(GLuint texture, glm::vec4 uvScaleOffset, glm::vec4 color, bool blend);
-    // A sky gradient by view direction, for cameras that clear to a skybox.
+    // A sky gradient by view direction, for cameras that clear to a skybox: at the far plane,
+    // depth-tested, so it fills only what the depth buffer still holds as empty.
     void drawSky(const glm::mat4& inverseViewProjection);
 
     enum class MeshBlend { Opaque, Alpha };
     void drawMesh(MeshKind kind, float innerRadius, const glm::mat4& mvp, bool mirrored, GLuint texture,
                   glm::vec4 uvScaleOffset, glm::vec4 color, MeshBlend blend);
+    // Many meshes with one blend, in the order given: the state they share is set once, and
+    // only what changes from one to the next (winding, texture, mesh) is set again.
+    struct MeshDraw {
+        MeshKind kind;
+        float innerRadius;
+        glm::mat4 mvp;
+        bool mirrored;
+        GLuint texture;
+        glm::vec4 uvScaleOffset;
+        glm::vec4 color;
+    };
+    void drawMeshes(const MeshDraw* draws, size_t count, MeshBlend blend);
 
     // 2D quads: 4 vertices each (bottom-left, top-left, top-right, bottom-right), sent in one
     // upload and drawn in order, one draw call per batch, alpha-blended with no depth.

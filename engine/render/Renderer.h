@@ -29,4 +29,7 @@ void runOverlayPasses(int screenWidth, int screenHeight);
 glm::vec4 coverScaleOffset(int texW, int texH, int dstW, int dstH);
 // a then b: uv -> (uv × a.xy + a.zw) × b.xy + b.zw.
 glm::vec4 chainScaleOffset(glm::vec4 a, glm::vec4 b);
+// Whether a built-in mesh placed by model lies wholly outside the view of viewProjection (tested
+// by its bounding sphere, so what is only near the edge still counts as seen).
+bool outsideView(const glm::mat4& viewProjection, const glm::mat4& model);
 }  // namespace engine::detail

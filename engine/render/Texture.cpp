@@ -44,7 +44,7 @@ void Texture::setPixel(int x, int y, const glm::vec4& color) {
 }
 
 Color32 Texture::getPixel32(int x, int y) const {
-    if (_width == 0 || _height == 0) return {};
+    if (_width == 0 || _height == 0 || _pixels.empty()) return {};
     x = std::clamp(x, 0, _width - 1);
     y = std::clamp(y, 0, _height - 1);
     const uint8_t* p = &_pixels[(static_cast<size_t>(y) * _width + x) * 4];
@@ -52,7 +52,7 @@ Color32 Texture::getPixel32(int x, int y) const {
 }
 
 void Texture::setPixel32(int x, int y, Color32 c) {
-    if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) return;
     if (_format == TextureFormat::RGB24) c.a = 255;
     uint8_t* p = &_pixels[(static_cast<size_t>(y) * _width + x) * 4];
     p[0] = c.r;
@@ -92,6 +92,12 @@ void Texture::reinitialize(int width, int height) {
     _height = std::max(0, height);
     _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
     _gpuDirty = true;
+}
+
+void Texture::pixelsUploaded() {
+    if (keepPixelsAfterUpload) return;
+    _pixels.clear();
+    _pixels.shrink_to_fit();
 }
 
 void Texture::apply() {

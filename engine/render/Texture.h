@@ -28,6 +28,11 @@ public:
     int height() const { return _height; }
     TextureFormat format() const { return _format; }
     bool mipmaps() const { return _mipmaps; }
+    // Whether the GPU copy gets the smaller levels too (from the next upload on).
+    void mipmaps(bool enabled) {
+        _mipmaps = enabled;
+        _gpuDirty = true;
+    }
     std::string name;
     bool srgb = false;
     bool linearFilter = true;
@@ -44,6 +49,14 @@ public:
     // Raw RGBA bytes, 4 per pixel whatever the format, rows bottom-up.
     const std::vector<uint8_t>& pixels() const { return _pixels; }
     std::vector<uint8_t>& pixels() { return _pixels; }
+
+    // Whether the CPU pixels stay once they are on the GPU. A texture that is only ever drawn
+    // lets them go at its upload, halving what it costs; its size stays, its pixels read as
+    // empty (hasPixels() false, pixel reads give zero, writes do nothing) until reinitialize.
+    bool keepPixelsAfterUpload = true;
+    bool hasPixels() const { return !_pixels.empty() || _width == 0 || _height == 0; }
+    // Called by the renderer once the pixels are up, for a texture that does not keep them.
+    void pixelsUploaded();
 
     // New size; the pixels are cleared.
     void reinitialize(int width, int height);

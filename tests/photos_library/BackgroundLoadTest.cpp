@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "engine/core/MainThread.h"
+#include "engine/input/Screen.h"
 #include "engine/render/ImageCodec.h"
 #include "photos/BackgroundDecoder.h"
 #include "photos/PhotoManager.h"
@@ -131,6 +134,53 @@ TEST_F(BackgroundLoadTest, AMissingOrUnreadableFileEndsAsThePlaceholderAndItsSta
         ASSERT_NE(placeholder, nullptr) << uid;
         EXPECT_EQ(placeholder->width(), 2) << uid;
     }
+}
+
+TEST_F(BackgroundLoadTest, AThumbnailAskedWithoutWaitingComesOnALaterDrainOncePerListener) {
+    const std::string photo = "2019-05-04T17:03:093", missing = "2019-05-04T17:03:094",
+                      deleted = "2019-05-04T17:03:095";
+    for (const auto& uid : {photo, deleted})
+        ASSERT_TRUE(engine::writeFileBytes(photoFile(uid), engine::encodePng(*noiseTexture(200, 400))));
+    std::vector<std::pair<std::string, std::shared_ptr<Texture>>> arrived;
+    const auto listen = [&](const std::string& uid) {
+        return [&arrived, uid](std::shared_ptr<Texture> thumbnail) { arrived.emplace_back(uid, std::move(thumbnail)); };
+    };
+    PhotoManager::LoadThumbnailAsync(photo, listen(photo), 100);
+    PhotoManager::LoadThumbnailAsync(photo, listen(photo));
+    PhotoManager::LoadThumbnailAsync(missing, listen(missing));
+    PhotoManager::LoadThumbnailAsync(deleted, listen(deleted));
+    PhotoManager::DeletePhoto(deleted);
+    EXPECT_TRUE(arrived.empty()) << "never inside the call";
+    ASSERT_TRUE(drainUntil([&] { return arrived.size() >= 3 && PhotoManager::PendingThumbnailLoads() == 0; }));
+    engine::MainThread::drain();
+    ASSERT_EQ(arrived.size(), 3u);
+    std::map<std::pair<std::string, int>, int> sizes;
+    for (const auto& [uid, thumbnail] : arrived) ++sizes[{uid, thumbnail->height()}];
+    EXPECT_EQ(sizes,
+              (std::map<std::pair<std::string, int>, int>{{{photo, 100}, 1}, {{photo, 320}, 1}, {{missing, 2}, 1}}));
+    EXPECT_TRUE(std::filesystem::exists(*PhotoManager::thumbnailPath(photo))) << "made once, kept for next time";
+    EXPECT_FALSE(std::filesystem::exists(*PhotoManager::thumbnailPath(missing)));
+    EXPECT_EQ(PhotoManager::CachedPhoto(photo), nullptr) << "thumbnails are not cached as photos";
+}
+
+TEST_F(BackgroundLoadTest, ARestoredPictureIsSizedForTheScreenMipmappedAndAFullScreenLoadStillGetsItAll) {
+    engine::Screen::size(90, 160);
+    const std::string uid = "2019-05-04T17:03:093";
+    const auto saved = noiseTexture(300, 150);
+    ASSERT_TRUE(engine::writeFileBytes(photoFile(uid), engine::encodePng(*saved)));
+    EXPECT_EQ(PhotoManager::RestoredPhotoMaxSize(), 90);
+    EXPECT_EQ(PhotoManager::LoadPhotoInBackground(uid), nullptr);
+    ASSERT_TRUE(drainUntil([&] { return PhotoManager::CachedPhoto(uid) != nullptr; }));
+    const auto restored = PhotoManager::CachedPhoto(uid);
+    EXPECT_EQ(restored->width(), 90);
+    EXPECT_EQ(restored->height(), 45);
+    EXPECT_TRUE(restored->mipmaps());
+    EXPECT_FALSE(restored->keepPixelsAfterUpload);
+    const auto full = PhotoManager::LoadPhoto(uid);
+    EXPECT_NE(full, restored);
+    EXPECT_EQ(full->width(), 300);
+    EXPECT_TRUE(full->keepPixelsAfterUpload);
+    EXPECT_EQ(PhotoManager::ReadPhoto(uid, 0)->getPixel32(7, 5), saved->getPixel32(7, 5));
 }
 
 }  // namespace

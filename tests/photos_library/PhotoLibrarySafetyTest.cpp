@@ -154,7 +154,9 @@ TEST_F(PhotoLibrarySafetyTest, APhotoThatCannotBeWrittenLeavesNoRecordNoEventAnd
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(PreferenceStore::getString("photos"), saved);
     for (const std::string& name : filesInData())
-        EXPECT_TRUE(name == first->uid + ".png" || name.starts_with("preferences.sqlite")) << name << " left behind";
+        EXPECT_TRUE(name == first->uid + ".png" || name == first->uid + ".thumb.png" ||
+                    name.starts_with("preferences.sqlite"))
+            << name << " left behind";
     EXPECT_TRUE(log->contains("could not be saved"));
 }
 
@@ -264,4 +266,21 @@ TEST_F(PhotoLibrarySafetyTest, ImageFilesThatNoRecordNamesAreLoggedAtStartAndKep
                               ".png, " + strayB + ".png"));
     EXPECT_FALSE(log->contains("notes.png"));
     for (const std::string& uid : {named, strayA, strayB}) EXPECT_EQ(readFile(photoFile(uid)), "pixels of " + uid);
+}
+
+// A thumbnail belongs to its photo's file, not to a record: it stays while that file does (and
+// is no stray of its own), and one whose photo file is gone is removed at start.
+TEST_F(PhotoLibrarySafetyTest, ThumbnailsStayWithTheirPhotoFilesAndOrphanThumbnailsGoAtStart) {
+    const std::string named = "2019-05-04T17:03:093", stray = "2020-01-01T10:00:001", gone = "2020-01-01T10:00:002";
+    for (const std::string& uid : {named, stray}) root.write("data/" + uid + ".png", "pixels of " + uid);
+    for (const std::string& uid : {named, stray, gone}) root.write("data/" + uid + ".thumb.png", "thumb of " + uid);
+    root.write("data/notes.thumb.png", "not a thumbnail of ours");
+    loadWith(PhotoList{photoRecord(named), photoRecord(gone)});
+    EXPECT_TRUE(log->contains("1 image file in the data folder belongs to no saved photo; kept as they are: " + stray +
+                              ".png"));
+    EXPECT_FALSE(log->contains(".thumb.png"));
+    for (const std::string& uid : {named, stray})
+        EXPECT_EQ(readFile(dataDir + "/" + uid + ".thumb.png"), "thumb of " + uid) << uid;
+    EXPECT_FALSE(exists(dataDir + "/" + gone + ".thumb.png")) << "its photo file is gone";
+    EXPECT_TRUE(exists(dataDir + "/notes.thumb.png"));
 }

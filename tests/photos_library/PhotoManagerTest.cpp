@@ -2,6 +2,8 @@
 // one placeholder for the whole run, render targets are read back into textures of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
@@ -44,7 +46,10 @@ TEST_F(PhotoManagerTest, ASavedTextureIsCachedAsItIsAndItsFileHoldsTheSamePixels
     ASSERT_TRUE(PhotoManager::SavePhoto(kUid, second));
     EXPECT_EQ(PhotoManager::LoadPhoto(kUid), second);
     EXPECT_TRUE(samePixels(*engine::loadImageFile(photoFile(kUid)), *second));
-    EXPECT_EQ(filesInData(), std::vector<std::string>{std::string(kUid) + ".png"}) << "no temporary file left";
+    std::vector<std::string> files = filesInData();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{std::string(kUid) + ".png", std::string(kUid) + ".thumb.png"}))
+        << "no temporary file left";
 }
 
 TEST_F(PhotoManagerTest, AFileIsDecodedOnceAndAMissingOneIsOnePlaceholderForTheRun_UsesSharedMediaChelsea) {
@@ -163,4 +168,53 @@ TEST_F(PhotoManagerTest, AThumbnailIsSmallAndNeverEntersTheFullSizeCache) {
     EXPECT_EQ(PhotoManager::LoadThumbnail(missing)->width(), 2);
     ASSERT_TRUE(PhotoManager::SavePhoto(missing, full));
     EXPECT_EQ(PhotoManager::LoadPhoto(missing), full);
+}
+
+namespace {
+
+std::shared_ptr<Texture> solidTexture(int width, int height, engine::Color32 colour) {
+    auto texture = std::make_shared<Texture>(width, height);
+    texture->fill(colour);
+    return texture;
+}
+
+}  // namespace
+
+TEST_F(PhotoManagerTest, SavingAPhotoWritesItsThumbnailBesideItAndDeletingRemovesBoth) {
+    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, noiseTexture(400, 800, 5)));
+    const std::string thumbnail = *PhotoManager::thumbnailPath(kUid);
+    EXPECT_EQ(thumbnail, dataDir + "/" + std::string(kUid) + ".thumb.png");
+    const auto small = engine::loadImageFile(thumbnail);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width(), 160);
+    EXPECT_EQ(small->height(), PhotoManager::THUMBNAIL_SIZE);
+    PhotoManager::DeletePhoto(kUid);
+    EXPECT_FALSE(exists(photoFile(kUid)));
+    EXPECT_FALSE(exists(thumbnail));
+}
+
+TEST_F(PhotoManagerTest, AThumbnailComesFromItsFileAndAnOlderPhotoGetsOneTheFirstTimeItIsAsked) {
+    const std::string withThumbnail = "2021-06-01T12:00:001", older = "2021-06-01T12:00:002";
+    std::filesystem::create_directories(dataDir);
+    for (const auto& uid : {withThumbnail, older})
+        ASSERT_TRUE(engine::writeFileBytes(photoFile(uid), engine::encodePng(*noiseTexture(300, 600, 7))));
+    ASSERT_TRUE(engine::writeFileBytes(*PhotoManager::thumbnailPath(withThumbnail),
+                                       engine::encodePng(*solidTexture(40, 80, {10, 200, 30, 255}))));
+
+    const auto fromThumbnail = PhotoManager::LoadThumbnail(withThumbnail);
+    EXPECT_EQ(fromThumbnail->width(), 40) << "the thumbnail file, not the photo decoded";
+    EXPECT_EQ(fromThumbnail->getPixel32(5, 5), (engine::Color32{10, 200, 30, 255}));
+
+    EXPECT_FALSE(exists(*PhotoManager::thumbnailPath(older)));
+    const auto made = PhotoManager::LoadThumbnail(older, 100);
+    EXPECT_EQ(made->width(), 50);
+    EXPECT_EQ(made->height(), 100);
+    const auto written = engine::loadImageFile(*PhotoManager::thumbnailPath(older));
+    ASSERT_TRUE(written) << "written for the next time";
+    EXPECT_EQ(written->height(), PhotoManager::THUMBNAIL_SIZE);
+
+    // A thumbnail file that is no picture is made again from the photo.
+    ASSERT_TRUE(engine::writeFileBytes(*PhotoManager::thumbnailPath(withThumbnail), {0x89, 'P', 'N', 'G', 1}));
+    EXPECT_EQ(PhotoManager::LoadThumbnail(withThumbnail)->height(), PhotoManager::THUMBNAIL_SIZE);
+    EXPECT_EQ(engine::loadImageFile(*PhotoManager::thumbnailPath(withThumbnail))->width(), 160);
 }

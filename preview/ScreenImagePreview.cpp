@@ -1,8 +1,8 @@
 #include "preview/ScreenImagePreview.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
@@ -290,18 +290,22 @@ void ScreenImagePreview::_showPhoto(engine::RawImage* pImage, const std::string&
 void ScreenImagePreview::_gatherBrowsed() {
     const std::string group = QZ::Cloud::getString(CLOUD::STRING_PREVIEW_GROUP);
     QZ::Cloud::set(CLOUD::STRING_PREVIEW_GROUP, std::string());
-    _browsed.clear();
-    std::unordered_set<std::string> members;
+    _group.clear();
     for (size_t start = 0; start < group.size();) {
         const size_t end = std::min(group.find('\n', start), group.size());
-        members.insert(group.substr(start, end - start));
+        if (end > start) _group.insert(group.substr(start, end - start));
         start = end + 1;
     }
+    _browsingGroup = !_group.empty();
+    // The photo asked for is always among those browsed.
+    if (_browsingGroup && _currentPhoto) _group.insert(_currentPhoto->uid);
+    _refreshBrowsed();
+}
+
+void ScreenImagePreview::_refreshBrowsed() {
+    _browsed.clear();
     for (const auto& record : PlayerData::photos)
-        if (members.empty() || members.count(record->uid)) _browsed.push_back(record);
-    // The photo asked for is always among those browsed, even when the group no longer names it.
-    if (_currentPhoto && std::find(_browsed.begin(), _browsed.end(), _currentPhoto) == _browsed.end())
-        _browsed.insert(_browsed.begin(), _currentPhoto);
+        if (!_browsingGroup || _group.count(record->uid)) _browsed.push_back(record);
 }
 
 void ScreenImagePreview::_setImages() {
@@ -416,11 +420,10 @@ void ScreenImagePreview::onDeleteButton() {
     // The photo deleted is the one on the blackboard; during a slide the index already names the
     // photo sliding in, so it is taken from the list again.
     const auto deleted = std::find_if(_browsed.begin(), _browsed.end(), [&](const auto& p) { return p->uid == uid; });
-    if (deleted != _browsed.end()) {
-        _photoIndex = static_cast<int>(deleted - _browsed.begin());
-        _browsed.erase(deleted);
-    }
+    if (deleted != _browsed.end()) _photoIndex = static_cast<int>(deleted - _browsed.begin());
     PlayerData::DeletePhoto(uid);
+    _group.erase(uid);
+    _refreshBrowsed();
     _showNotice(Manifest::Sprite::notification_ARimagedeleted());
     const int count = static_cast<int>(_browsed.size());
     if (count == 0) {

@@ -19,6 +19,7 @@
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/FrameRoutine.h"
@@ -139,7 +140,11 @@ private:
     // The photos browsed, in the library's order: every photo, or the group of one spot the map
     // opened the preview on.
     std::vector<std::shared_ptr<PhotoData>> _browsed;
+    bool _browsingGroup = false;
+    std::unordered_set<std::string> _group;
     void _gatherBrowsed();
+    // Again from the library, after a re-dating moved a photo or a deletion took one.
+    void _refreshBrowsed();
     // The record shown and its place in _browsed.
     std::shared_ptr<PhotoData> _currentPhoto;
     int _photoIndex = 0;

@@ -261,8 +261,11 @@ void ScreenImagePreview::_commitDate() {
     }
     _customDate = date;
     if (_currentPhoto) {
-        const int index = PlayerData::ChangePhotoDate(_currentPhoto->uid, date);
-        if (index >= 0) _photoIndex = index;
+        PlayerData::ChangePhotoDate(_currentPhoto->uid, date);
+        // The photo keeps its place among those browsed, which the new date may have moved.
+        _refreshBrowsed();
+        const auto at = std::find(_browsed.begin(), _browsed.end(), _currentPhoto);
+        if (at != _browsed.end()) _photoIndex = static_cast<int>(at - _browsed.begin());
     }
     _setImages();
 

@@ -147,6 +147,15 @@ std::shared_ptr<engine::Texture> MapElement::centreSquare(const engine::Texture&
 
 void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid,
                           const std::shared_ptr<PhotoData>& record) {
+    setPlace(lat, log, puid, record);
+    if (!tex) {
+        engine::Log::info("MapElement.setPhoto: no photo");
+        return;
+    }
+    picture(tex);
+}
+
+void MapElement::setPlace(float lat, float log, const std::string& puid, const std::shared_ptr<PhotoData>& record) {
     uid = puid;
     _record = record && record->uid == puid ? record : std::shared_ptr<PhotoData>();
     _listen();
@@ -154,10 +163,10 @@ void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat
     longitude = log;
     _lookUp();
     _showStar();
-    if (!tex) {
-        engine::Log::info("MapElement.setPhoto: no photo");
-        return;
-    }
+}
+
+void MapElement::picture(const std::shared_ptr<engine::Texture>& tex) {
+    if (!tex) return;
     if (_thumbnail) _thumbnail->destroy();
     _thumbnail = centreSquare(*tex);
     if (_photoRenderer && _photoRenderer->material()) _photoRenderer->material()->mainTexture(_thumbnail);

@@ -26,6 +26,10 @@ public:
     // photo's record, when given, is kept, so the star needs no search of the library.
     void setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid,
                   const std::shared_ptr<PhotoData>& record = nullptr);
+    // setPhoto in two steps, for a picture that arrives later: the place and the record first,
+    // then the picture (which must hold its pixels on the CPU) when it is in.
+    void setPlace(float lat, float log, const std::string& puid, const std::shared_ptr<PhotoData>& record = nullptr);
+    void picture(const std::shared_ptr<engine::Texture>& tex);
     void _onStarChange(const std::string& id);
     bool starred() const;
     std::shared_ptr<PhotoData> record() const;

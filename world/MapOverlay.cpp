@@ -101,7 +101,8 @@ void MapOverlay::show(const std::vector<Badge>& badges, const std::string& attri
     // One line where it fits the screen's width (which changes as the phone turns), else as many
     // lines as the credit needs: a credit cut at the screen's edge says less than the licence asks.
     auto* rect = _attributionObject->getComponent<engine::UiRect>();
-    const float available = std::max(1.0f, static_cast<float>(engine::Screen::width()) / scale - 2 * ATTRIBUTION_MARGIN);
+    const float available =
+        std::max(1.0f, static_cast<float>(engine::Screen::width()) / scale - 2 * ATTRIBUTION_MARGIN);
     const float natural = _attribution->preferredWidth() + 2 * ATTRIBUTION_PADDING;
     const bool wraps = natural > available;
     if (_attribution->wrap() != wraps) _attribution->wrap(wraps);

@@ -107,17 +107,23 @@ void World::_showAllMapMarkers() {
         const std::string uid = record->uid;
         // A photo whose place nobody knows has no spot on the map.
         if (!record->hasPosition() || _mapIndex.count(uid)) continue;
-        // A pin shows a small square of the photo: a thumbnail, so map mode with every photo on
-        // it never holds every photo at full size.
-        auto image = PhotoManager::LoadThumbnail(uid);
         auto* object = QZ::AssetManager::getAsset(Manifest::Asset::MapElement);
         auto* pin = object ? object->getComponent<MapElement>() : nullptr;
         if (!pin) continue;
         object->transform().setParent(&_mapParent->transform(), false);
         const float a = QZ::Random::randomFloat(5, 10, "def");
         const float b = QZ::Random::randomFloat(5, 10, "def");
-        pin->setPhoto(image, record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES, uid,
+        pin->setPlace(record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES, uid,
                       record);
+        // A pin shows a small square of the photo: its thumbnail, read off the frame loop, so
+        // entering map mode with a thousand photos holds up no frame and never holds every photo
+        // at full size. The pin takes it when it comes, if it is still on the map.
+        PhotoManager::LoadThumbnailAsync(
+            uid, [this, alive = std::weak_ptr<bool>(_alive), uid](std::shared_ptr<engine::Texture> thumbnail) {
+                const auto still = alive.lock();
+                if (!still || !*still) return;
+                if (auto it = _mapIndex.find(uid); it != _mapIndex.end()) it->second->picture(thumbnail);
+            });
         object->transform().localPosition(mapPosition(*_mapObject, object->transform(), pin->latitude, pin->longitude,
                                                       PIN_STEP_HEIGHT * static_cast<float>(index)));
         // Drawn from the next map step on, if it is in view and leads its group: most of a large

@@ -442,6 +442,25 @@ TEST_F(Preview, DeletingShowsTheNextPhotoTheNewLastOneOrClosesWhenNoneIsLeft) {
     EXPECT_EQ(fakes.analytics->count("deleted_saved_image"), 4);
 }
 
+// Browsing a group from the map, a deletion shows the next of the group, and the last of it
+// gone closes the preview, however many other photos the library holds.
+TEST_F(Preview, DeletingWithinAGroupFromTheMapStaysInTheGroupAndItsLastClosesThePreview) {
+    addPhotos(4);
+    QZ::Cloud::set(CLOUD::STRING_PREVIEW_GROUP, uid(1) + "\n" + uid(3) + "\n");
+    openPreview(uid(1));
+    ASSERT_TRUE(app_testing::press("ButtonDelete"));
+    settle();
+    EXPECT_EQ(flow.count(FLOW_EVENT::IMAGE_PREVIEW_CLOSE), 0u);
+    EXPECT_EQ(QZ::Cloud::getString(CLOUD::STRING_PREVIEW_IMAGE), uid(3));
+    EXPECT_FALSE(shown("LastImage"));
+    EXPECT_FALSE(shown("NextImage"));
+    ASSERT_TRUE(app_testing::press("ButtonDelete"));
+    settle();
+    runFrames(40);
+    EXPECT_EQ(flow.count(FLOW_EVENT::IMAGE_PREVIEW_CLOSE), 1u);
+    EXPECT_EQ(PlayerData::photos.size(), 2u) << "the rest of the library stays";
+}
+
 TEST_F(Preview, ADeletePressedDuringASlideDeletesThePhotoThatWasShownAndShowsTheOneAfterIt) {
     addPhotos(4);
     openPreview(uid(1));

@@ -74,7 +74,10 @@ std::unique_ptr<GpuContext> GpuContext::createHeadless(int width, int height) {
         Log::error("Cannot create a headless GPU context: EGL has no platform displays");
         return nullptr;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    // The native display parameter is a pointer; EGL_DEFAULT_DISPLAY is a pointer on Mesa's headers
+    // and an integer on others (Emscripten's), so it is converted explicitly.
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
         Log::error("Cannot create a headless GPU context: no surfaceless EGL display (" + eglErrorText() + ")");

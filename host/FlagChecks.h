@@ -37,7 +37,7 @@ std::string outputFolder(const std::string& path);
 // The first line of the file is the token: it must be there and not blank.
 std::string tokenFile(const std::string& path);
 // A token line is far shorter than this; a file without a line end this early is not a token file.
-constexpr size_t TOKEN_LINE_MAX_BYTES = 64 * 1024;
+constexpr size_t TOKEN_LINE_MAX_BYTES = size_t{64} * 1024;
 // The token file's first line, without its ending or trailing blanks, read without waiting on a
 // FIFO and never past TOKEN_LINE_MAX_BYTES; false, with the reason, when it cannot be read so.
 bool tokenLine(const std::string& path, std::string& line, std::string& problem);

@@ -114,6 +114,7 @@ std::vector<std::string> RecordingAlbum::kept() {
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> paths;
+    paths.reserve(found.size());
     for (auto& [time, path] : found) paths.push_back(std::move(path));
     return paths;
 }

@@ -16,6 +16,8 @@ findings=build/fuzz/findings
 rm -rf "$work"
 mkdir -p "$work" "$findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The same leaks inside system libraries as the suite allows (fontconfig, behind the text layout).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
 for corpus in fuzz/corpus/*/; do

@@ -14,7 +14,7 @@ class SceneObject;
 class Texture;
 }  // namespace engine
 
-struct PhotoData;
+class PhotoData;
 
 class MapElement : public engine::Component {
 public:

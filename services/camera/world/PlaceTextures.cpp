@@ -20,7 +20,7 @@ float noise(int x, int y, int seed) {
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
-uint8_t channel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 std::shared_ptr<engine::Texture> make(int w, int h, const char* name, auto shade, bool mipmaps = true) {
     auto t = std::make_shared<engine::Texture>(w, h, engine::TextureFormat::RGBA32, mipmaps);

@@ -89,7 +89,7 @@ void TileDiskCache::_evict() {
         removed(path);
         ++gone;
     }
-    engine::Log::info("Map tile cache over " + std::to_string(_limit / (1024 * 1024)) + " MB: " + std::to_string(gone) +
+    engine::Log::info("Map tile cache over " + std::to_string(_limit / (size_t{1024} * 1024)) + " MB: " + std::to_string(gone) +
                       " least recently used tiles removed");
 }
 

@@ -8,7 +8,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 run-clang-tidy -p "$build" -j "${TIDY_JOBS:-$(nproc)}" -quiet \
-  '/(engine|services|qz|app|photos|screens|world|hud|preview|host)/[^/]' >"$log" 2>&1 || status=$?
+  '/(engine|services|qz|app|photos|screens|world|hud|preview|main|host)/[^/]' >"$log" 2>&1 || status=$?
 # Headers are reached from many files (and through the build's layer-include links): one line each.
 findings=$(sed -E 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' |
   sed -E 's#^.*/build/[^/]+/layer-include/[a-z]+/##; s#^'"$PWD"'/##' | sort -u || true)

@@ -119,7 +119,7 @@ void World::_showAllMapMarkers() {
         // entering map mode with a thousand photos holds up no frame and never holds every photo
         // at full size. The pin takes it when it comes, if it is still on the map.
         PhotoManager::LoadThumbnailAsync(
-            uid, [this, alive = std::weak_ptr<bool>(_alive), uid](std::shared_ptr<engine::Texture> thumbnail) {
+            uid, [this, alive = std::weak_ptr<bool>(_alive), uid](const std::shared_ptr<engine::Texture>& thumbnail) {
                 const auto still = alive.lock();
                 if (!still || !*still) return;
                 if (auto it = _mapIndex.find(uid); it != _mapIndex.end()) it->second->picture(thumbnail);

@@ -2,7 +2,9 @@
 # The reliability jobs of CI, after the default build and suite (scripts/test.sh):
 #   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh);
 #   tsan  - the engine, the device services and the photo library (which decodes on worker
-#           threads) with their tests under ThreadSanitizer;
+#           threads) with their tests under ThreadSanitizer, but for the decoding of a
+#           20,000-pixel-square picture on one thread (a memory bound, no threads to watch, and
+#           minutes of work under the sanitizer on two cores; the default and asan suites run it);
 #   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the
 #           end-to-end roads through the HUD, the preview and the demo (Roads/HudRoad.*,
 #           HudPreview.*, Demo.*): they record video and restart the app against wall-clock limits

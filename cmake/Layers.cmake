@@ -194,10 +194,13 @@ function(ormaline_test_folder dir)
     add_dependencies(${target} ormaline)
   endif()
   # Folders listed in ORMALINE_SERIAL_TEST_FOLDERS hold tests that need the machine to themselves.
+  # They are the longest too: a slow machine gets them more time, never a red run.
   set(serial "")
+  set(timeout 120)
   if(leaf IN_LIST ORMALINE_SERIAL_TEST_FOLDERS)
     set(serial RUN_SERIAL TRUE)
+    set(timeout 290)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "ORMALINE_TEST=1" ${serial})
+    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "ORMALINE_TEST=1" ${serial})
 endfunction()

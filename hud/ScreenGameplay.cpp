@@ -199,8 +199,6 @@ void ScreenGameplay::_init() {
 }
 
 void ScreenGameplay::_findWidgets() {
-    // What the world finds in this template by name, said here once rather than failing there.
-    checkTemplateWidgets(sceneObject(), "ScreenGameplay", HudWidgets::SCREEN_GAMEPLAY);
     // The template's own objects, hidden ones included (some start hidden).
     auto named = [this](const char* pName) -> engine::SceneObject* {
         if (engine::SceneObject* found = engine::SceneObject::find(pName)) return found;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TemplateWidgets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
@@ -53,6 +54,9 @@ void ScreenManager::_buildScreen(std::string_view pScreen) {
         engine::SceneObject::destroy(built);
         return;
     }
+    // What other layers find in this template by name, checked as built: once the screen runs,
+    // the world may already have hidden what it found.
+    checkTemplateWidgets(*built, path, widgetsFoundElsewhere(path));
     screenBase->screen = path;
     _openScreens.push_back(screenBase);
     _setCurrentScreen(screenBase);

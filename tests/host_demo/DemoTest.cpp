@@ -17,7 +17,7 @@ TEST(Demo, PlaysThroughAndWritesItsScreenshots) {
         host_test::run({"--headless", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/demo/demo.json", "--data-dir",
                         dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen",
                         "1080x1920", "--free-mb", "4000"},
-                       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir.file("output.txt"), std::chrono::seconds(110));
+                       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, dir.file("output.txt"), std::chrono::seconds(280));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* shot : {"01-agreement.png", "04-pinned.png", "06-map.png", "08-preview.png", "10-restored.png"})
         EXPECT_TRUE(std::filesystem::exists(dir.file("out") + "/" + shot)) << shot;

@@ -67,4 +67,6 @@ TEST_F(FirstRun, AcceptingTheAgreementGoesOnToTheCameraHud) {
     EXPECT_EQ(engine::SceneObject::find("ScreenIntro"), nullptr);
     ASSERT_EQ(ScreenManager::openScreens().size(), 1u);
     EXPECT_EQ(ScreenManager::currentScreen()->screen, "Screens/ScreenGameplay");
+    // The world hides the compass it found as the game starts; the template is checked as built.
+    for (const auto& line : log->lines()) EXPECT_EQ(line.text.find("the template"), std::string::npos) << line.text;
 }

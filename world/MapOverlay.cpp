@@ -84,8 +84,10 @@ MapOverlay::BadgeWidgets MapOverlay::_makeBadge() {
 }
 
 void MapOverlay::show(const std::vector<Badge>& badges, const std::string& attribution) {
-    // Sized as the rest of the app is: to a 1920-pixel-high screen.
-    const float scale = std::max(0.05f, static_cast<float>(engine::Screen::height()) / REFERENCE_HEIGHT);
+    // Sized as the rest of the app is, by the screen's long side, so the credit and the counts stay
+    // as large held sideways.
+    const float scale = std::max(
+        0.05f, static_cast<float>(std::max(engine::Screen::width(), engine::Screen::height())) / REFERENCE_HEIGHT);
     _canvas->constantScaleFactor(scale);
     while (_badges.size() < badges.size()) _badges.push_back(_makeBadge());
     for (size_t i = 0; i < _badges.size(); ++i) {
@@ -101,6 +103,16 @@ void MapOverlay::show(const std::vector<Badge>& badges, const std::string& attri
     // One line where it fits the screen's width (which changes as the phone turns), else as many
     // lines as the credit needs: a credit cut at the screen's edge says less than the licence asks.
     auto* rect = _attributionObject->getComponent<engine::UiRect>();
+    // Held sideways, the HUD's tabs stand down the right edge: the credit goes to the bottom left.
+    const bool sideways = engine::Screen::width() > engine::Screen::height();
+    const glm::vec2 corner = sideways ? glm::vec2(0, 0) : glm::vec2(1, 0);
+    if (rect->anchorMin() != corner) {
+        rect->anchorMin(corner);
+        rect->anchorMax(corner);
+        rect->pivot(corner);
+        rect->anchoredPosition(sideways ? glm::vec2(ATTRIBUTION_MARGIN, 0)
+                                        : glm::vec2(-ATTRIBUTION_MARGIN, ATTRIBUTION_ABOVE_BOTTOM));
+    }
     const float available =
         std::max(1.0f, static_cast<float>(engine::Screen::width()) / scale - 2 * ATTRIBUTION_MARGIN);
     const float natural = _attribution->preferredWidth() + 2 * ATTRIBUTION_PADDING;

@@ -109,7 +109,14 @@ function(ormaline_layer name)
       file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
       ormaline_layer_of(${relative} owner)
       # The scripted fakes serve the tests and benchmarks (ormaline_fakes), never the program.
-      if(owner STREQUAL name AND NOT relative MATCHES "^services/[^/]+/fake/")
+      if(owner STREQUAL name AND NOT relative MATCHES "^services/[^/]+/fake/" AND NOT relative MATCHES "^services/[^/]+/web/"
+         AND NOT (EMSCRIPTEN AND relative MATCHES "^services/[^/]+/linux/"))
+        list(APPEND sources ${file})
+      endif()
+      # Each host's backends build for that host only: the browser's own (services/*/web/) on the
+      # web, beside the Linux backends that are plain C++ on files (cmake/WebDependencies.cmake).
+      if(EMSCRIPTEN AND owner STREQUAL name AND (relative MATCHES "^services/[^/]+/web/" OR relative IN_LIST ORMALINE_WEB_PORTABLE_BACKENDS
+                                                 OR (relative MATCHES "\\.h$" AND relative MATCHES "^services/[^/]+/linux/")))
         list(APPEND sources ${file})
       endif()
     endforeach()

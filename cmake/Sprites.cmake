@@ -42,6 +42,12 @@ add_custom_target(ormaline_sprites ALL DEPENDS ${_sprite_outputs})
 
 # The engine library carries the folder's default and waits for the sprites; everything that
 # links the engine (every program and test) builds after it.
+# In the browser the folder is packaged into the page's own file system, at /generated.
+if(EMSCRIPTEN)
+  set(_generated_seen_by_program /generated)
+else()
+  set(_generated_seen_by_program ${ORMALINE_GENERATED_RESOURCES_DIR})
+endif()
 target_compile_definitions(engine_objs PRIVATE
-  ORMALINE_GENERATED_RESOURCES_DIR="${ORMALINE_GENERATED_RESOURCES_DIR}")
+  ORMALINE_GENERATED_RESOURCES_DIR="${_generated_seen_by_program}")
 add_dependencies(engine_objs ormaline_sprites)

@@ -1,8 +1,8 @@
 # The engine's libraries for a WebAssembly build (the "web" preset, Emscripten's toolchain): the
 # same targets cmake/Dependencies.cmake makes on Linux, found in the prefix tools/web/build-deps.sh
 # fills from Debian's source packages, or supplied by Emscripten itself (OpenGL ES 3 over WebGL 2,
-# EGL, OpenAL over Web Audio). Only the engine layer is built for the web so far; the services,
-# which the web host backs with the browser's own services, are not.
+# EGL, OpenAL over Web Audio). The services' Linux backends that need the desktop (FFmpeg, curl,
+# gpsd, D-Bus, SDL, Cairo) are not built: the web host binds the browser's own in their place.
 set(ORMALINE_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
   "Where tools/web/build-deps.sh installed the libraries compiled for WebAssembly")
 if(NOT EXISTS ${ORMALINE_WEB_PREFIX}/lib)
@@ -15,6 +15,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Standard headers the toolchain's libc++ lacks (tools/web/compat), ahead of its own.
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/tools/web/compat)
+# Its coroutines are the experimental ones (tools/web/compat/coroutine), which it warns of using.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The engine runs work on threads: every object is compiled for shared memory, and the page must be
 # served cross-origin isolated (SharedArrayBuffer) for the module to start.
@@ -31,6 +33,7 @@ find_package(Freetype REQUIRED)
 # ICU's libraries are static here, so its data library (a stub: the data is the icudt*.dat archive
 # read at run time) is linked by name, where the shared Linux libraries bring it themselves.
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(libzip CONFIG REQUIRED)
 
 # A library in the prefix as an imported target under the name the layers link on Linux.
 function(ormaline_web_library target header library)
@@ -44,7 +47,7 @@ ormaline_web_library(PkgConfig::HARFBUZZ hb.h harfbuzz harfbuzz)
 ormaline_web_library(PkgConfig::SNDFILE sndfile.h sndfile)
 
 # Header-only libraries: the installed -dev packages' headers do not depend on the target.
-foreach(header_only IN ITEMS nlohmann_json::nlohmann_json glm::glm)
+foreach(header_only IN ITEMS nlohmann_json::nlohmann_json glm::glm CLI11::CLI11)
   add_library(${header_only} INTERFACE IMPORTED)
   set_target_properties(${header_only} PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${ORMALINE_WEB_PREFIX}/include)
@@ -72,7 +75,49 @@ set(ORMALINE_ENGINE_DEPS
   PNG::PNG JPEG::JPEG Freetype::Freetype PkgConfig::HARFBUZZ ICU::uc ICU::i18n ICU::data
   ormaline_web_headers_only
   ormaline_web_gl ormaline_web_openal PkgConfig::SNDFILE Threads::Threads)
-set(ORMALINE_SERVICE_DEPS "")
-set(ORMALINE_QZ_DEPS "")
+set(ORMALINE_SERVICE_DEPS Threads::Threads)
+set(ORMALINE_QZ_DEPS libzip::zip)
 
-set(ORMALINE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+# Exceptions are thrown and caught inside a few libraries' calls (JSON parsing, number text): the
+# web build keeps them, as the Linux build does.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The Linux backends that are plain C++ over files, threads and SQLite, built for the web as well:
+# fixed and scripted positions, the gazetteer, tiles from a folder, an MBTiles file or a tile
+# server over the HTTP service, the gallery's folders and scripted picks, and the desktop's
+# neutral device services.
+set(ORMALINE_WEB_PORTABLE_BACKENDS
+  services/camera/linux/CameraArSession.cpp
+  services/camera/linux/CameraSource.cpp
+  services/device/linux/DesktopPermissions.cpp
+  services/device/linux/DesktopTorch.cpp
+  services/device/linux/JsonLinesAnalytics.cpp
+  services/device/linux/LocalSocialSdk.cpp
+  services/device/linux/StatvfsDiskSpace.cpp
+  services/gallery/linux/BackgroundImageLoader.cpp
+  services/gallery/linux/FolderGallery.cpp
+  services/gallery/linux/ScriptedPicker.cpp
+  services/location/linux/FixedLocation.cpp
+  services/location/linux/ScriptedLocation.cpp
+  services/location/linux/StoredFix.cpp
+  services/location/linux/TrackSource.cpp
+  services/map/linux/DirectoryTileSource.cpp
+  services/map/linux/MbTilesSource.cpp
+  services/map/linux/TileCacheRules.cpp
+  services/map/linux/TileDiskCache.cpp
+  services/map/linux/TileImages.cpp
+  services/map/linux/TileWorker.cpp
+  services/map/linux/UrlTileSource.cpp
+  services/media/linux/ToneMicrophone.cpp
+  services/places/linux/GazetteerIndex.cpp
+  services/places/linux/GazetteerPlaceNames.cpp
+  services/places/linux/MappedFile.cpp)
+
+# The page's virtual file system holds the resources at /resources (packaged by host/web).
+set(ORMALINE_RESOURCES_DIR /resources)
+
+# The layers are linked whole (their components register from static initialisers); CMake knows
+# the flags for GNU-style linkers but not for Emscripten's, which takes the same ones.
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <linux/videodev2.h>
+#endif
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +123,12 @@ std::string wholeFile(const std::string& path) {
     return regularFileProblem(path);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page reaches the phone's cameras through the browser, never through a device file.
+std::string cameraDevice(const std::string& path) {
+    return "names the device " + path + ", but a browser page has no camera device files";
+}
+#else
 // A camera device is a V4L2 one: opened without waiting and asked what it is, so /dev/zero or a
 // FIFO under /dev is refused now rather than handed to the camera reader.
 std::string cameraDevice(const std::string& path) {
@@ -139,6 +147,7 @@ std::string cameraDevice(const std::string& path) {
     ::close(fd);
     return problem;
 }
+#endif
 
 }  // namespace
 

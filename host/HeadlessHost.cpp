@@ -16,6 +16,7 @@
 #include "host/LinuxServices.h"
 #include "host/RunStart.h"
 #include "host/ScenarioRunner.h"
+#include "host/Screenshot.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
 

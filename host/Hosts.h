@@ -16,7 +16,4 @@ public:
     static int run(int width, int height, int frames, bool& opened);
 };
 
-// Runs at the end of either host while the GPU context still exists: --screenshot.
-int finishRun(int exitCode);
-
 }  // namespace host

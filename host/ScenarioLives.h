@@ -9,10 +9,6 @@
 
 namespace host {
 
-// Reads and checks the scenario file named by the setting "scenario" and takes its settings
-// (a flag on the command line wins over the file). False, with the reason, when it is refused.
-bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason);
-
 // Runs lives until one passes, fails or quits; life() runs the app once and returns its exit
 // code. Returns the run's exit code: 0 passed, 1 failed.
 int runScenarioLives(const Scenario& scenario, const std::function<int()>& life);

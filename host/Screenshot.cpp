@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
+#include "engine/core/Settings.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
@@ -24,6 +25,12 @@ bool writeScreenshot(const std::string& path) {
     engine::Log::info("Screenshot written: " + engine::quoteForLog(path, engine::LOG_QUOTE_PATH_BYTES) + " (" +
                       std::to_string(frame->width()) + " x " + std::to_string(frame->height()) + ")");
     return true;
+}
+
+int finishRun(int exitCode) {
+    if (auto path = engine::Settings::find("screenshot"); path && !path->empty())
+        if (!writeScreenshot(*path)) return 1;
+    return exitCode;
 }
 
 }  // namespace host

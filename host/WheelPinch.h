@@ -2,7 +2,6 @@
 // The mouse wheel as a pinch: two fingers (ids 1 and 2) go down either side of the pointer at
 // the first notch, spread or close with each notch, and lift a moment after the last one. The
 // first notch counts too: its spread is made on the next frame, once the fingers are down.
-#include <SDL2/SDL_events.h>
 #include <glm/glm.hpp>
 
 namespace host {

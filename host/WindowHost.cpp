@@ -23,6 +23,7 @@
 #include "host/QuietAudioLibraries.h"
 #include "host/RunStart.h"
 #include "host/ScenarioRunner.h"
+#include "host/Screenshot.h"
 #include "host/ScreenLimit.h"
 #include "host/StartScene.h"
 #include "host/TorchIndicator.h"

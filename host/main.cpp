@@ -15,19 +15,9 @@
 #include "host/Hosts.h"
 #include "host/QuitSignals.h"
 #include "host/RunStart.h"
+#include "host/ScenarioFile.h"
 #include "host/ScenarioLives.h"
-#include "host/Screenshot.h"
 #include "services/Services.h"
-
-namespace host {
-
-int finishRun(int exitCode) {
-    if (auto path = engine::Settings::find("screenshot"); path && !path->empty())
-        if (!writeScreenshot(*path)) return 1;
-    return exitCode;
-}
-
-}  // namespace host
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/storage/DataWrites.h"
+
 namespace engine {
 namespace {
 
@@ -71,6 +73,7 @@ bool writeFileDurably(const std::string& path, const void* data, size_t size, st
         ::fsync(dir);
         ::close(dir);
     }
+    DataWrites::notify();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
 #include "engine/storage/DataFolders.h"
+#include "engine/storage/DataWrites.h"
 
 namespace engine {
 namespace {
@@ -228,6 +229,7 @@ bool PreferenceStore::save() {
     s.dirty.clear();
     s.deleted.clear();
     s.wipe = false;
+    DataWrites::notify();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/FontFallback.h"
 
+// The desktop asks fontconfig; a page has no installed fonts to ask about (FontFallbackCarried.cpp).
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
@@ -101,3 +103,5 @@ std::optional<FontFile> findFontFile(const std::string& family, bool bold) {
 }
 
 }  // namespace engine
+
+#endif  // __EMSCRIPTEN__

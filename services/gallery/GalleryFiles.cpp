@@ -143,7 +143,8 @@ std::optional<std::string> GalleryFiles::writeNew(const std::string& root, const
             return target;
         }
         if (errno == EEXIST) continue;
-        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != ENOSYS) {
+        // EMLINK: the browser's file systems answer every link so.
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != ENOSYS && errno != EMLINK) {
             error = "cannot name the file " + target + ": " + std::strerror(errno);
             ::unlink(temporary.c_str());
             return std::nullopt;

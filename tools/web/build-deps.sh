@@ -45,6 +45,7 @@ cmake_build() {  # name source-dir [cmake options...]
 build_headers() {
   ln -sfn /usr/include/glm "$prefix/include/glm"
   ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
+  ln -sfn /usr/include/CLI "$prefix/include/CLI"
   # fontconfig has no WebAssembly build: its header alone, kept apart, lets the engine compile
   # against the interface it uses (cmake/WebDependencies.cmake).
   mkdir -p "$prefix/include-unbuilt"
@@ -115,6 +116,15 @@ build_sndfile() {
     -DBUILD_TESTING=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF
 }
 
+# Asset bundles are zip files; zlib is the only compression they use (the others are left out).
+# The type sizes are given, as for libjpeg-turbo: CMake misreads them from Emscripten's output.
+build_libzip() {
+  cmake_build libzip "$(unpack libzip)" -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_SIZE_T=4 \
+    -DHAVE_SIZEOF_SIZE_T=TRUE -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+}
+
 build_icu() {
   local dir native=$deps/build/icu-native wasm=$deps/build/icu
   dir=$(unpack icu)
@@ -142,7 +152,7 @@ if [[ ${1:-} == --one ]]; then
   exit
 fi
 
-all=(headers zlib sqlite3 pugixml libpng libjpeg freetype harfbuzz sndfile icu)
+all=(headers zlib sqlite3 pugixml libpng libjpeg freetype harfbuzz sndfile libzip icu)
 wanted=("$@")
 [[ ${#wanted[@]} -gt 0 ]] || wanted=("${all[@]}")
 status=0

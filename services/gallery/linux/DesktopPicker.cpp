@@ -2,7 +2,9 @@
 
 #include "services/gallery/linux/ChooserDialogPicker.h"
 #include "services/gallery/linux/DroppedFilePicker.h"
+#include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/PortalPicker.h"
+#include "services/gallery/linux/ScriptedPicker.h"
 
 namespace services {
 namespace {
@@ -32,6 +34,12 @@ std::shared_ptr<ImagePicker> desktopPicker(std::function<void()> askForDrop, con
         }
     if (!fallback) fallback = std::make_shared<AskingDropPicker>(std::move(askForDrop));
     return std::make_shared<PortalPicker>(std::move(fallback), portalBus);
+}
+
+std::shared_ptr<ImagePicker> FolderGallery::pickerFor(bool window, const std::string& standingPick,
+                                                      std::function<void()> askForDrop) {
+    if (!window || !standingPick.empty()) return std::make_shared<ScriptedPicker>(standingPick);
+    return desktopPicker(std::move(askForDrop));
 }
 
 }  // namespace services

@@ -6,19 +6,11 @@
 #include "services/Services.h"
 #include "services/device/Permissions.h"
 #include "services/gallery/GalleryFiles.h"
-#include "services/gallery/linux/DesktopPicker.h"
-#include "services/gallery/linux/ScriptedPicker.h"
 
 namespace services {
 
 FolderGallery::FolderGallery(std::string root, std::shared_ptr<ImagePicker> picker)
     : _root(std::move(root)), _picker(std::move(picker)) {}
-
-std::shared_ptr<ImagePicker> FolderGallery::pickerFor(bool window, const std::string& standingPick,
-                                                      std::function<void()> askForDrop) {
-    if (!window || !standingPick.empty()) return std::make_shared<ScriptedPicker>(standingPick);
-    return desktopPicker(std::move(askForDrop));
-}
 
 GalleryPermission FolderGallery::requestPermission(bool writeAccess) {
     Permissions& permissions = Services::permissions();

@@ -1,11 +1,8 @@
 #include "services/location/linux/LocationBackend.h"
 
-#include <cmath>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/TextNumbers.h"
 #include "engine/storage/DataFolders.h"
 #include "services/location/linux/AutoLocation.h"
 #include "services/location/linux/FixedLocation.h"
@@ -18,31 +15,6 @@
 
 namespace services {
 namespace {
-
-constexpr float FIXED_ACCURACY_M = 5.0f;
-
-std::shared_ptr<LocationService> fixed(std::string_view args) {
-    std::vector<std::string_view> parts;
-    for (size_t start = 0;;) {
-        size_t comma = args.find(',', start);
-        parts.push_back(args.substr(start, comma == std::string_view::npos ? comma : comma - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    auto bad = [&] {
-        return std::make_shared<UnavailableLocation>(UnavailableLocation::misconfigured(
-            "--location fixed needs LAT,LON[,ACCURACY] in degrees and metres, not '" + std::string(args) + "'"));
-    };
-    if (parts.size() < 2 || parts.size() > 3) return bad();
-    auto lat = engine::finiteDecimal(parts[0]), lon = engine::finiteDecimal(parts[1]);
-    auto accuracy = parts.size() == 3 ? engine::finiteDecimal(parts[2]) : std::optional<double>(FIXED_ACCURACY_M);
-    if (!lat || !lon || !accuracy || std::fabs(*lat) > 90 || std::fabs(*lon) > 180 || *accuracy < 0) return bad();
-    LocationFix fix;
-    fix.latitude = *lat;
-    fix.longitude = *lon;
-    fix.horizontalAccuracy = static_cast<float>(*accuracy);
-    return std::make_shared<FixedLocation>(fix);
-}
 
 std::shared_ptr<LocationService> gpsd(std::string_view address) {
     std::string host = GpsdLocation::DEFAULT_HOST, port = GpsdLocation::DEFAULT_PORT;
@@ -84,7 +56,7 @@ std::shared_ptr<LocationService> makeLocationBackend(const std::string& setting)
     if (kind == "auto" && rest.empty()) return automatic();
     if (kind == "geoclue" && rest.empty()) return std::make_shared<GeoClueLocation>();
     if (kind == "off" && rest.empty()) return std::make_shared<UnavailableLocation>(UnavailableLocation::switchedOff());
-    if (kind == "fixed") return fixed(rest);
+    if (kind == "fixed") return FixedLocation::fromSetting(rest);
     if ((kind == "nmea" || kind == "gpx") && !rest.empty()) {
         const std::string path(rest);
         if (kind == "nmea") {

@@ -1,0 +1,84 @@
+#include "host/web/WebServices.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Settings.h"
+#include "engine/storage/DataFolders.h"
+#include "services/Services.h"
+#include "services/camera/NoCameraDevice.h"
+#include "services/camera/linux/CameraArSession.h"
+#include "services/camera/world/WorldCamera.h"
+#include "services/device/linux/DesktopPermissions.h"
+#include "services/device/linux/DesktopTorch.h"
+#include "services/device/linux/JsonLinesAnalytics.h"
+#include "services/device/linux/LocalSocialSdk.h"
+#include "services/device/linux/StatvfsDiskSpace.h"
+#include "services/device/web/PageBrowser.h"
+#include "services/gallery/GalleryFiles.h"
+#include "services/gallery/linux/FolderGallery.h"
+#include "services/gallery/linux/ScriptedPicker.h"
+#include "services/http/NoHttpClient.h"
+#include "services/location/UnavailableLocation.h"
+#include "services/location/linux/FixedLocation.h"
+#include "services/location/linux/ScriptedLocation.h"
+#include "services/map/NoTileSource.h"
+#include "services/media/NoMicrophone.h"
+#include "services/media/web/BrowserMp4Recorder.h"
+#include "services/media/linux/ToneMicrophone.h"
+#include "services/places/linux/GazetteerPlaceNames.h"
+
+namespace host {
+namespace {
+
+using engine::Settings;
+using services::Services;
+
+// Until the page asks the phone for its position, a position is one the run names: a scripted
+// session's fixes or a fixed place.
+std::shared_ptr<services::LocationService> location() {
+    using namespace services;
+    const std::string choice = Settings::get("location", "off");
+    if (choice == "scripted") return std::make_shared<ScriptedLocation>();
+    if (choice.rfind("fixed:", 0) == 0) return FixedLocation::fromSetting(std::string_view(choice).substr(6));
+    if (choice == "off") return std::make_shared<UnavailableLocation>(UnavailableLocation::switchedOff());
+    return std::make_shared<UnavailableLocation>(
+        UnavailableLocation::misconfigured("--location '" + choice + "' is none of scripted, fixed:LAT,LON[,ACCURACY], off in the browser"));
+}
+
+std::shared_ptr<services::Microphone> microphone() {
+    if (Settings::get("microphone", "tone") == "tone") return std::make_shared<services::ToneMicrophone>();
+    return std::make_shared<services::NoMicrophone>();
+}
+
+}  // namespace
+
+void bindWebServices() {
+    using namespace services;
+    // Bound in dependency order, as on Linux: shutdown releases the newest first.
+    Services::bind<HttpClient>(std::make_shared<NoHttpClient>());
+    Services::bind<LocationService>(location());
+    Services::bind<StreetMapService>(std::make_shared<NoTileSource>());
+    Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
+    // The rendered place films from wherever the AR session puts the phone.
+    Services::bind<CameraDevice>(std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); }),
+                                 static_cast<int>(CameraFacing::BACK));
+    Services::bind<CameraDevice>(std::make_shared<NoCameraDevice>(CameraFacing::FRONT), static_cast<int>(CameraFacing::FRONT));
+    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
+    Services::bind<Microphone>(microphone());
+    Services::bind<RecorderFactory>(std::make_shared<BrowserRecorderFactory>());
+
+    // The gallery is a folder in the page's lasting storage; picks are those a session scripts.
+    std::string galleryRoot = Settings::get("gallery-dir");
+    if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();
+    Services::bind<Permissions>(std::make_shared<DesktopPermissions>(Settings::get("deny")));
+    Services::bind<Gallery>(std::make_shared<FolderGallery>(galleryRoot, std::make_shared<ScriptedPicker>(Settings::get("pick"))));
+    Services::bind<DiskSpace>(std::make_shared<StatvfsDiskSpace>(galleryRoot));
+    Services::bind<Torch>(std::make_shared<DesktopTorch>());
+    Services::bind<Browser>(std::make_shared<PageBrowser>());
+    Services::bind<Analytics>(std::make_shared<JsonLinesAnalytics>(
+        engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")));
+    Services::bind<SocialSdk>(std::make_shared<LocalSocialSdk>());
+}
+
+}  // namespace host

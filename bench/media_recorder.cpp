@@ -1,12 +1,15 @@
 // Recording speed: 300 frames of 1080 × 1920 with stereo sound at 44,100 Hz.
 //
-// BM_RecorderAgainstFfmpeg: the recorder's encoder fed from memory against the ffmpeg command
-// line reading the same raw frames from a file in memory (a tmpfs when there is one, else the
-// page cache), with the same codec and scaler settings. The two run in turns, ROUNDS times each,
-// the order swapped every round; the counters give the best and the median of each side and their
-// ratios (above 1: the recorder is ahead). The peer's command line is printed, to rerun by hand.
-// BM_RecorderEncoder: the recorder's encoder with its conversion on one thread and on every core.
-// BM_Conversion: the RGBA -> YUV 4:2:0 conversion alone, per frame, on 1, 2 and every core.
+// BM_RecorderAgainstFfmpeg: the recorder as a whole process (record_raw, beside this program)
+// against the ffmpeg command line, both recording the same raw frames and sound from files in
+// memory (a tmpfs when there is one, else the page cache) with the same settings (see Pair). The
+// two run in turns, ROUNDS times each, the order swapped every round; the counters give the best
+// and the median of each side and their ratios (above 1: the recorder is ahead). Both command
+// lines are printed, to rerun by hand.
+// BM_RecorderEncoder: the recorder's encoder in this process, its conversion on one thread and on
+// as many as it takes by itself.
+// BM_Conversion: the RGBA -> YUV 4:2:0 conversion alone, per frame, on 1, 2 and as many threads
+// as it takes by itself.
 // BM_GpuPassAndReadBack: what converting on the GPU before read-back would cost here.
 // BM_RealtimeRecording: the app's situation on a phone recording the AR view: the frame loop
 // renders the AR scene over the live camera image at 1080 × 1920 into the recorder's target, 30
@@ -47,6 +50,7 @@ extern "C" {
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/DataFolders.h"
+#include "hud/ScreenGameplay.h"
 #include "services/camera/linux/CameraSource.h"
 #include "services/camera/linux/FeedDecoder.h"
 #include "services/camera/linux/FfmpegCamera.h"
@@ -136,156 +140,197 @@ double recordFromMemory(const std::string& path, std::string& error, int convers
     return seconds(start);
 }
 
-// The peer: the ffmpeg command line with the recorder's settings (libx264 veryfast, yuv420p,
-// 5,909,760 bit/s, a key frame every 3 s, no B-frames, BT.709 limited range with sRGB transfer,
-// the recorder's scaler; AAC at 128 kbit/s; the index at the front), the frames read from a file
-// of the same pictures, looped to FRAMES.
-struct Peer {
+// The pair BM_RecorderAgainstFfmpeg times: two whole processes doing the same job on the same
+// inputs in a tmpfs, one after the other. Ours: record_raw (the program beside this one), the
+// recorder with the app's settings. Theirs: the ffmpeg command line with the same settings:
+// 1080 × 1920 RGBA at 30 fps in, the recorder's scaler (swscale, bilinear) to yuv420p BT.709
+// limited range, libx264 at the recorder's preset with its default tune (none), the app's bit
+// rate (no CRF), a key frame every KEY_FRAME_INTERVAL s, no B-frames, the recorder's number of
+// x264 threads (frame threads, x264's own lookahead), the recorder's colour tags; AAC at the recorder's bit rate from the same
+// stereo float samples; MP4 with the index at the front. Both run at the niceness the recorder's
+// encoding threads have, so load from other programs weighs on both alike.
+struct Pair {
     std::string frames = scratch("ormaline-bench-frames.rgba");
     std::string audio = scratch("ormaline-bench-audio.f32");
-    std::string out = scratch("ormaline-bench-peer.mp4");
+    std::string theirs = scratch("ormaline-bench-peer.mp4");
+    std::string ours = scratch("ormaline-bench-recorder.mp4");
 
     bool writeInputs() {
         const auto& pictures = ::frames();
         FILE* f = std::fopen(frames.c_str(), "wb");
         if (!f) return false;
-        // The file holds rows top-down, as raw video does: the same picture the recorder gets.
+        // The file holds rows top-down, as raw video does; record_raw turns them bottom-up, as
+        // the recorder gets them from the GPU: the same picture on both sides.
         const size_t row = static_cast<size_t>(WIDTH) * 4;
         for (const auto& p : pictures)
             for (int y = HEIGHT - 1; y >= 0; --y) std::fwrite(p.data() + static_cast<size_t>(y) * row, 1, row, f);
         bool ok = std::fclose(f) == 0;
-        const auto sound = tone(RATE * FRAMES / 30);
+        const auto sound = tone(RATE * FRAMES / ScreenGameplay::VIDEO_FRAME_RATE);
         f = std::fopen(audio.c_str(), "wb");
         if (!f) return false;
         std::fwrite(sound.data(), sizeof(float), sound.size(), f);
         return std::fclose(f) == 0 && ok;
     }
 
-    std::vector<std::string> command() const {
+    static std::vector<std::string> niced(std::vector<std::string> words) {
+        words.insert(words.begin(), {"nice", "-n", std::to_string(services::FfmpegMp4Recorder::ENCODER_NICENESS)});
+        return words;
+    }
+
+    std::vector<std::string> peer() const {
         const std::string size = std::to_string(WIDTH) + "x" + std::to_string(HEIGHT);
-        const std::string gop = std::to_string(3 * 30);
-        return {"ffmpeg",
-                "-v",
-                "error",
-                "-y",
-                "-stream_loop",
-                "-1",
-                "-f",
-                "rawvideo",
-                "-pix_fmt",
-                "rgba",
-                "-s",
-                size,
-                "-r",
-                "30",
-                "-i",
-                frames,
-                "-f",
-                "f32le",
-                "-ar",
-                std::to_string(RATE),
-                "-ac",
-                "2",
-                "-i",
-                audio,
-                "-frames:v",
-                std::to_string(FRAMES),
-                "-sws_flags",
-                services::FrameConverter::SCALER,
-                "-vf",
-                "scale=out_color_matrix=bt709:out_range=tv",
-                "-c:v",
-                "libx264",
-                "-preset",
-                services::Mp4Encoder::PRESET,
-                "-pix_fmt",
-                "yuv420p",
-                "-b:v",
-                "5909760",
-                "-g",
-                gop,
-                "-bf",
-                "0",
-                "-colorspace",
-                "bt709",
-                "-color_primaries",
-                "bt709",
-                "-color_trc",
-                "iec61966-2-1",
-                "-c:a",
-                "aac",
-                "-b:a",
-                "128k",
-                "-movflags",
-                "+faststart",
-                out};
+        const std::string fps = std::to_string(ScreenGameplay::VIDEO_FRAME_RATE);
+        const std::string gop = std::to_string(ScreenGameplay::KEY_FRAME_INTERVAL * ScreenGameplay::VIDEO_FRAME_RATE);
+        return niced({"ffmpeg",
+                      "-v",
+                      "error",
+                      "-y",
+                      "-stream_loop",
+                      "-1",
+                      "-f",
+                      "rawvideo",
+                      "-pix_fmt",
+                      "rgba",
+                      "-s",
+                      size,
+                      "-r",
+                      fps,
+                      "-i",
+                      frames,
+                      "-f",
+                      "f32le",
+                      "-ar",
+                      std::to_string(ScreenGameplay::AUDIO_SAMPLE_RATE),
+                      "-ac",
+                      std::to_string(ScreenGameplay::AUDIO_CHANNELS),
+                      "-i",
+                      audio,
+                      "-frames:v",
+                      std::to_string(FRAMES),
+                      "-sws_flags",
+                      services::FrameConverter::SCALER,
+                      "-vf",
+                      "scale=out_color_matrix=bt709:out_range=tv",
+                      "-c:v",
+                      "libx264",
+                      "-threads",
+                      std::to_string(services::Mp4Encoder::videoThreads()),
+                      "-preset",
+                      services::Mp4Encoder::PRESET,
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-b:v",
+                      std::to_string(ScreenGameplay::VIDEO_BIT_RATE),
+                      "-g",
+                      gop,
+                      "-bf",
+                      "0",
+                      "-colorspace",
+                      "bt709",
+                      "-color_primaries",
+                      "bt709",
+                      "-color_trc",
+                      "iec61966-2-1",
+                      "-c:a",
+                      "aac",
+                      "-b:a",
+                      std::to_string(services::Mp4Encoder::AUDIO_BIT_RATE),
+                      "-movflags",
+                      "+faststart",
+                      theirs});
     }
 
-    std::string commandLine() const {
-        std::string line;
-        for (const auto& word : command()) line += (line.empty() ? "" : " ") + word;
-        return line;
+    // record_raw lies beside this program. Its own niceness change covers its frame reading;
+    // its recorder lowers the encoding threads by the same step.
+    std::vector<std::string> recorder() const {
+        std::error_code ec;
+        const auto program =
+            (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "record_raw").string();
+        return {program, frames, audio, std::to_string(WIDTH), std::to_string(HEIGHT), std::to_string(FRAMES), ours};
     }
 
-    // Seconds, or a negative value when ffmpeg is missing or fails. No shell: the words go
-    // straight to the program.
-    double run() const {
-        const auto words = command();
+    static std::string line(const std::vector<std::string>& words) {
+        std::string text;
+        for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+        return text;
+    }
+
+    // Seconds from start to exit, or a negative value when the program is missing or fails;
+    // cpu: the seconds it ran on the processors (user and system, all its threads). No shell:
+    // the words go straight to the program.
+    static double run(const std::vector<std::string>& words, double& cpu) {
         std::vector<char*> argv;
         for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(nullptr);
         const auto start = std::chrono::steady_clock::now();
         pid_t pid;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
         int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        return seconds(start);
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        const double elapsed = seconds(start);
+        cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        return elapsed;
     }
 
-    ~Peer() {
+    ~Pair() {
         std::error_code ec;
-        for (const auto& f : {frames, audio, out}) std::filesystem::remove(f, ec);
+        for (const auto& f : {frames, audio, theirs, ours}) std::filesystem::remove(f, ec);
     }
 };
 
+// The pair in turns, ROUNDS times each, the order swapped every round (A B, B A, ...); the
+// counters give each side's median and best frames per second and the ratio of the medians and
+// of each round's pair (ffmpeg's time over ours: above 1, the recorder is ahead). Both command
+// lines are printed, to rerun by hand.
 void BM_RecorderAgainstFfmpeg(benchmark::State& state) {
     if (frames().size() != DISTINCT) {
         state.SkipWithError("no test scene");
         return;
     }
-    Peer peer;
-    if (!peer.writeInputs()) {
-        state.SkipWithError("cannot write the peer's input files");
+    Pair pair;
+    if (!pair.writeInputs()) {
+        state.SkipWithError("cannot write the input files");
         return;
     }
-    std::fprintf(stderr, "ffmpeg peer: %s\n", peer.commandLine().c_str());
-    const std::string path = scratch("ormaline-bench-recorder.mp4");
-    std::vector<double> ours, theirs;
+    const auto theirWords = pair.peer(), ourWords = pair.recorder();
+    std::fprintf(stderr, "ffmpeg: %s\nrecorder: %s\n", Pair::line(theirWords).c_str(), Pair::line(ourWords).c_str());
+    std::vector<double> ours, theirs, ratios, ourCpu, theirCpu;
+    // A first turn each, not counted: the programs and their libraries come into memory.
+    double cpu = 0;
+    if (Pair::run(theirWords, cpu) < 0 || Pair::run(ourWords, cpu) < 0) {
+        state.SkipWithError("the ffmpeg command line or record_raw failed (is ffmpeg installed?)");
+        return;
+    }
     for (auto _ : state) {
         for (int round = 0; round < ROUNDS; ++round) {
-            std::string error;
-            double us = 0, them = 0;
+            double us = 0, them = 0, usCpu = 0, themCpu = 0;
             // Turns swap every round, so a machine that gets busier or quieter over the run
             // favours neither side.
             for (int turn = 0; turn < 2; ++turn) {
-                if ((turn == 0) == (round % 2 == 0)) them = peer.run();
-                else us = recordFromMemory(path, error);
+                if ((turn == 0) == (round % 2 == 0)) them = Pair::run(theirWords, themCpu);
+                else us = Pair::run(ourWords, usCpu);
             }
             if (them < 0) {
                 state.SkipWithError("the ffmpeg command line failed (is ffmpeg installed?)");
                 return;
             }
             if (us < 0) {
-                state.SkipWithError(("the recorder failed: " + error).c_str());
+                state.SkipWithError("record_raw failed");
                 return;
             }
             ours.push_back(us);
             theirs.push_back(them);
-            std::fprintf(stderr, "round %d: recorder %.1f fps, ffmpeg %.1f fps\n", round + 1, FRAMES / us,
-                         FRAMES / them);
+            ratios.push_back(them / us);
+            ourCpu.push_back(usCpu);
+            theirCpu.push_back(themCpu);
+            std::fprintf(stderr,
+                         "round %d: recorder %.2f s (%.1f fps, %.2f s cpu), ffmpeg %.2f s (%.1f fps, %.2f s cpu), "
+                         "ratio %.2f\n",
+                         round + 1, us, FRAMES / us, usCpu, them, FRAMES / them, themCpu, them / us);
         }
     }
-    std::filesystem::remove(path);
     const double ourBest = *std::min_element(ours.begin(), ours.end()),
                  theirBest = *std::min_element(theirs.begin(), theirs.end());
     const double ourMedian = median(ours), theirMedian = median(theirs);
@@ -295,10 +340,14 @@ void BM_RecorderAgainstFfmpeg(benchmark::State& state) {
     state.counters["ffmpeg_fps_median"] = FRAMES / theirMedian;
     state.counters["ratio_best"] = theirBest / ourBest;
     state.counters["ratio_median"] = theirMedian / ourMedian;
+    state.counters["ratio_pairs_median"] = median(ratios);
+    // The processor time each side takes: what decides a machine with fewer cores than threads.
+    state.counters["recorder_cpu_s_median"] = median(ourCpu);
+    state.counters["ffmpeg_cpu_s_median"] = median(theirCpu);
 }
 
-// The recorder with its conversion on one thread (only encoding beside it) and spread over every
-// core: what each half of the pipeline gives.
+// The recorder's encoder with its conversion on one thread (only encoding beside it) and spread
+// over the threads it takes by itself: what each half of the pipeline gives.
 void BM_RecorderEncoder(benchmark::State& state) {
     if (frames().size() != DISTINCT) {
         state.SkipWithError("no test scene");

@@ -24,14 +24,12 @@
 namespace services {
 namespace {
 
-// The encoder's threads yield to the frame loop: a recording queues its frames and catches up in
-// the loop's idle time, while a frame the loop draws late is late on the screen and in the video.
-// Threads inherit this from the worker that starts them (x264's, swscale's, the encoder's own).
-constexpr int ENCODER_NICENESS = 10;
-
+// The worker lowers its own priority; the threads it starts (x264's, the colour conversion's, the
+// encoder's own) inherit it.
 void yieldToTheFrameLoop() {
     const int niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(19, niceness + ENCODER_NICENESS));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                std::min(19, niceness + FfmpegMp4Recorder::ENCODER_NICENESS));
 }
 
 }  // namespace

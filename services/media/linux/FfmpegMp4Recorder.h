@@ -25,6 +25,11 @@ enum class FramePolicy { DropOldest, KeepEvery };
 class FfmpegMp4Recorder : public Mp4Recorder {
 public:
     static constexpr size_t QUEUE_FRAMES = 6;
+    // How far the encoder's threads (x264's, swscale's, the encoder's own) stand below the thread
+    // that made the recorder: they yield to the frame loop. A recording queues its frames and
+    // catches up in the loop's idle time, while a frame the loop draws late is late on the screen
+    // and in the video.
+    static constexpr int ENCODER_NICENESS = 10;
 
     // queueFrames: how many frames may wait for the encoder (each is width × height × 4 bytes).
     explicit FfmpegMp4Recorder(const RecorderSettings& settings, size_t queueFrames = QUEUE_FRAMES,

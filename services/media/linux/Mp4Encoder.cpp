@@ -13,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -22,7 +23,6 @@ namespace services {
 namespace {
 
 constexpr AVRational VIDEO_TIME_BASE{1, 90000};
-constexpr int AUDIO_BIT_RATE = 128'000;
 // Audio further than this from where its timestamp puts it is moved there (silence or a cut);
 // closer than that it is taken as jitter of the capture and played on without a seam.
 constexpr double AUDIO_GAP_SECONDS = 0.1;
@@ -263,7 +263,7 @@ struct Mp4Encoder::Impl {
         // that stutters, frames dropped from a full queue) the track then ends at the decode time of
         // a frame well before the newest one, and players cut the picture short.
         video->max_b_frames = 0;
-        video->thread_count = 0;
+        video->thread_count = videoThreads();
         video->color_range = AVCOL_RANGE_MPEG;
         video->colorspace = AVCOL_SPC_BT709;
         video->color_primaries = AVCOL_PRI_BT709;
@@ -462,6 +462,8 @@ struct Mp4Encoder::Impl {
         queued.notify_one();
     }
 };
+
+int Mp4Encoder::videoThreads() { return std::max(1, av_cpu_count()); }
 
 Mp4Encoder::Mp4Encoder(int conversionThreads) : _impl(std::make_unique<Impl>()) {
     _impl->conversionThreads = std::max(0, conversionThreads);

@@ -20,7 +20,8 @@ namespace services {
 
 class Mp4Encoder {
 public:
-    // conversionThreads: bands each picture's conversion is split into; 0 = one per core.
+    // conversionThreads: bands each picture's conversion is split into; 0 = the converter's
+    // choice (one per core, at most FrameConverter::MAX_AUTO_THREADS).
     explicit Mp4Encoder(int conversionThreads = 0);
     ~Mp4Encoder();
     Mp4Encoder(const Mp4Encoder&) = delete;
@@ -28,6 +29,13 @@ public:
 
     // x264's speed preset; fast enough for a phone-sized screen at 30 fps on two cores.
     static constexpr const char* PRESET = "veryfast";
+    // x264's threads: one per core this process may run on (x264 on its own takes half as many
+    // again). Each thread holds frames of its own; the fewer frames, the less memory a recording
+    // faults in while it starts, on the thread that feeds the encoder, which then holds up the
+    // whole pipeline: on 15 cores a recording is done about a quarter sooner, on two as soon.
+    static int videoThreads();
+    // AAC's bit rate, bits per second.
+    static constexpr int AUDIO_BIT_RATE = 128'000;
 
     bool open(const std::string& path, const RecorderSettings& settings, std::string& error);
     // rgba: settings.width × settings.height × 4 bytes, rows bottom-up; not used after the call

@@ -176,6 +176,38 @@ class Browser:
             " s += String.fromCharCode.apply(null, d.subarray(i, i + 32768)); return btoa(s); })()" % json.dumps(path))
         return base64.b64decode(encoded)
 
+    def compare_pngs(self, first, second, channel_difference=40):
+        """Decodes two PNGs in the page and compares them pixel by pixel (RGB): a dict with the
+        sizes, the mean difference over every channel (0..255) and the share of pixels with a
+        channel off by more than channel_difference."""
+        script = """(async () => {
+          const decode = async (b64) => {
+            const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), c => c.charCodeAt(0))], {type: 'image/png'}),
+                                                   {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const context = canvas.getContext('2d', {colorSpace: 'srgb'});
+            context.drawImage(bitmap, 0, 0);
+            return context.getImageData(0, 0, bitmap.width, bitmap.height);
+          };
+          const a = await decode(%s), b = await decode(%s);
+          if (a.width !== b.width || a.height !== b.height)
+            return {sizes: [[a.width, a.height], [b.width, b.height]], mean: 255, offShare: 1};
+          let total = 0, off = 0;
+          for (let i = 0; i < a.data.length; i += 4) {
+            let worst = 0;
+            for (let c = 0; c < 3; c++) {
+              const d = Math.abs(a.data[i + c] - b.data[i + c]);
+              total += d;
+              if (d > worst) worst = d;
+            }
+            if (worst > %d) off++;
+          }
+          const pixels = a.width * a.height;
+          return {sizes: [[a.width, a.height], [b.width, b.height]], mean: total / (pixels * 3), offShare: off / pixels};
+        })()""" % (json.dumps(base64.b64encode(first).decode()), json.dumps(base64.b64encode(second).decode()),
+                   channel_difference)
+        return self.evaluate(script, await_promise=True)
+
     def close(self):
         try:
             if self.process.poll() is None:

@@ -153,10 +153,11 @@ WorldPlace::WorldPlace() {
     for (const Tower& t : towers)
         b.box({t.base.x, F + t.size.y / 2, t.base.z}, t.size, 0, {stone, nullptr, nullptr, t.colour});
 
-    // The paving inside the walls, and the plain out to the horizon (a hand above it, so the two
-    // never fight over depth).
+    // The paving inside the walls, and the plain out to the horizon, 5 cm below it: at 1 cm the
+    // browser's software renderer (and a phone's GPU, with less depth precision across a plain
+    // this large) drew the plain over the paving.
     b.floorQuad({0, F, 1.0f}, {12.0f, 14.0f}, tex::paving(), glm::vec3(1));
-    b.floorQuad({0, F - 0.01f, 0}, {2 * SKY_DISTANCE, 2 * SKY_DISTANCE}, tex::grass(), glm::vec3(1));
+    b.floorQuad({0, F - 0.05f, 0}, {2 * SKY_DISTANCE, 2 * SKY_DISTANCE}, tex::grass(), glm::vec3(1));
 
     // The sky's four sides face the viewer at the centre; the top looks down on it.
     Builder sky(_sky);

@@ -16,7 +16,12 @@
 //                    copied and uploaded as it comes: longest_frame_ms, all_pins_in_s.
 //   StartupToHud     records in the saved list (the first 100 near, with pictures), from the
 //                    start scene to the camera HUD without its frames' rendering (startup_s);
-//                    at 0, 10, 100, 1,000 and 100,000 records. The empty start is the 0 case.
+//                    at 0, 10, 100, 1,000 and 100,000 records. Each round starts the app empty
+//                    and with the records, in turns, so that what else loads the machine falls on
+//                    both alike: empty_startup_s beside it and startup_vs_empty, the ratio of the
+//                    two medians (target: at most 1.2, on all cores and on two). By the HUD every
+//                    record is in: the controller waits for a list still being read there, and
+//                    list_waited_for is the share of starts in which it had to.
 //
 // Each case runs in a child process of its own, since the app's state is static and a start-up
 // is only a start-up once per process; the child reports its figures through a pipe.
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,18 +175,23 @@ struct Started {
     double seconds = 0, withRendering = 0;
     int frames = 0;
     bool ok = false;
+    bool listStillRead = false;  // the photo list was still being read when the HUD came
 };
 
 // From the start scene to the HUD: the controller loads the saved state, the AR scene loads and
 // tracks, the intro passes (the agreement was accepted) and the world restores the near photos.
 Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
-    bool introClosed = false;
+    bool introClosed = false, listStillRead = false;
     struct Listener {
         bool* closed;
+        bool* stillRead;
         void onFlow(FLOW_EVENT e) {
-            if (e == FLOW_EVENT::INTRO_CLOSE) *closed = true;
+            if (e != FLOW_EVENT::INTRO_CLOSE) return;
+            *closed = true;
+            // Heard before the controller, which waits for the list there.
+            *stillRead = PlayerData::isLoadingPhotos();
         }
-    } listener{&introClosed};
+    } listener{&introClosed, &listStillRead};
     ConstantsEvent::eventFlow.subscribe(&listener, &Listener::onFlow);
     Started s;
     const auto start = Clock::now();
@@ -197,6 +208,7 @@ Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
     s.withRendering += std::chrono::duration<double>(Clock::now() - start).count() - s.withRendering;
     ConstantsEvent::eventFlow.unsubscribe(&listener, &Listener::onFlow);
     s.ok = introClosed;
+    s.listStillRead = listStillRead;
     return s;
 }
 
@@ -204,6 +216,7 @@ struct Figures {
     double frameMs = 0, floorMs = 0, bytesPerPhotoMb = 0;
     double longestFrameMs = 0, allPinsInS = 0;
     double startupS = 0;
+    int listStillRead = 0;
     int ok = 0;
 };
 
@@ -332,6 +345,7 @@ Figures runCase(Case c) {
     const Started started = startApp(ar);
     if (!started.ok) return out;
     out.startupS = started.seconds;
+    out.listStillRead = started.listStillRead ? 1 : 0;
     if (c.kind == Kind::StartupToHud) {
         out.ok = 1;
         return out;
@@ -397,35 +411,63 @@ Figures runCase(Case c) {
     return out;
 }
 
+// The case run in a child process of its own; nullopt when the child did not report.
+std::optional<Figures> runInChild(Case c) {
+    int channel[2];
+    if (pipe(channel) != 0) return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Figures f = runCase(c);
+        const ssize_t written = write(channel[1], &f, sizeof f);
+        _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+    }
+    close(channel[1]);
+    Figures f;
+    const ssize_t got = read(channel[0], &f, sizeof f);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    if (got != static_cast<ssize_t>(sizeof f) || !f.ok) return std::nullopt;
+    return f;
+}
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void measure(benchmark::State& state, Case c) {
     sharedPicture();
+    std::vector<double> startups, emptyStartups;
+    int stillRead = 0;
     for (auto _ : state) {
-        int channel[2];
-        if (pipe(channel) != 0) {
-            state.SkipWithError("no pipe");
-            return;
+        if (c.kind == Kind::StartupToHud) {
+            const std::optional<Figures> empty = runInChild({Kind::StartupToHud, 0});
+            const std::optional<Figures> full = runInChild(c);
+            if (!empty || !full) {
+                state.SkipWithError("the app did not reach the HUD (or has no GPU context)");
+                return;
+            }
+            state.SetIterationTime(full->startupS);
+            startups.push_back(full->startupS);
+            emptyStartups.push_back(empty->startupS);
+            const double median = medianOf(startups), emptyMedian = medianOf(emptyStartups);
+            state.counters["startup_s"] = median;
+            state.counters["empty_startup_s"] = emptyMedian;
+            state.counters["startup_vs_empty"] = emptyMedian > 0 ? median / emptyMedian : 0;
+            // How often the HUD waited for the list (its wait is in startup_s).
+            stillRead += full->listStillRead;
+            state.counters["list_waited_for"] = static_cast<double>(stillRead) / static_cast<double>(startups.size());
+            continue;
         }
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
-            const Figures f = runCase(c);
-            const ssize_t written = write(channel[1], &f, sizeof f);
-            _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
-        }
-        close(channel[1]);
-        Figures f;
-        const ssize_t got = read(channel[0], &f, sizeof f);
-        close(channel[0]);
-        waitpid(child, nullptr, 0);
-        if (got != static_cast<ssize_t>(sizeof f) || !f.ok) {
+        const std::optional<Figures> figures = runInChild(c);
+        if (!figures) {
             state.SkipWithError("the app did not reach the HUD (or has no GPU context)");
             return;
         }
-        if (c.kind == Kind::StartupToHud) {
-            state.SetIterationTime(f.startupS);
-            state.counters["startup_s"] = f.startupS;
-        } else {
+        const Figures& f = *figures;
+        {
             state.SetIterationTime(f.frameMs / 1000);
             state.counters["frame_ms"] = f.frameMs;
             state.counters["floor_ms"] = f.floorMs;
@@ -487,7 +529,7 @@ BENCHMARK(BM_AppStartupToHud)
     ->Arg(1000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -107,6 +107,7 @@ set(ORMALINE_WEB_PORTABLE_BACKENDS
   services/map/linux/TileCacheRules.cpp
   services/map/linux/TileDiskCache.cpp
   services/map/linux/TileImages.cpp
+  services/map/linux/TileSetting.cpp
   services/map/linux/TileWorker.cpp
   services/map/linux/UrlTileSource.cpp
   services/media/linux/ToneMicrophone.cpp

@@ -40,7 +40,9 @@ void Main::onStart() {
     // The start-up settings check has nothing remote to wait for: it is done at once.
     QZ::Cloud::set(CLOUD::BOOL_REMOTE_SETTINGS_LOADED, true);
     _setDefaults();
-    PlayerData::Load();
+    // A long photo list is read while the start scene, the splash and the AR scene come up; the
+    // world restores the photos only once they are in (see INTRO_CLOSE).
+    PlayerData::LoadInBackground();
     _bringUpSocialSdk();
     ScreenManager::init(_mainCanvas);
     _applicationListener = engine::Application::addListener(
@@ -119,6 +121,8 @@ void Main::handleFlowEvent(FLOW_EVENT pEvent) {
         case FLOW_EVENT::INTRO_CLOSE:
             ScreenManager::closeAllScreens();
             ScreenManager::openScreen(Manifest::Screen::ScreenGameplay);
+            // The world restores the saved photos as it starts: they must all be in by then.
+            PlayerData::AwaitPhotos();
             if (_world) _world->startGame();
             break;
     }

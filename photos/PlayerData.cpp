@@ -69,9 +69,32 @@ PhotoList::iterator findUid(PhotoList& list, const std::string& uid) {
     return std::find_if(list.begin(), list.end(), [&](const auto& photo) { return photo->uid == uid; });
 }
 
+// Whether two places with these latitudes are certainly more than 20 m apart, without the
+// trigonometry (a long list is searched at the start). Away from the poles the haversine is at
+// least the distance along the meridian, and a hundredth of a degree is over a kilometre; at a
+// pole, and for values that are no latitude, the haversine alone decides.
+bool certainlyFar(float latitude1, float latitude2) {
+    constexpr float LIMIT = 89.0f, APART = 0.01f;
+    return std::fabs(latitude1) <= LIMIT && std::fabs(latitude2) <= LIMIT && std::fabs(latitude1 - latitude2) > APART;
+}
+
+// Made on first use, on the main thread, after the main-thread queue that its worker posts to:
+// so it goes first at exit, waiting for a read still under way while that queue is still there.
+photos::PhotoListReading& listReading() {
+    static photos::PhotoListReading reading;
+    return reading;
+}
+
 }  // namespace
 
-void PlayerData::Load() {
+void PlayerData::_logUnreadable(const std::string& text, const std::string& error) {
+    Log::info("Failed to Deserialize Save Data\n" + engine::quoteForLog(text));
+    if (!text.empty()) Log::info("The saved data could not be read: " + error);
+}
+
+std::string PlayerData::_loadSettings() {
+    // A load still reading the list of an earlier one ends first, so nothing is read twice at once.
+    AwaitPhotos();
     QZ::Cloud::set(CLOUD::INT_HIGH_SCORE, PreferenceStore::getInt("INT_HIGH_SCORE", 0));
     QZ::Cloud::set(CLOUD::BOOL_FIRST_PLAY, readFlag("BOOL_FIRST_PLAY", 0));
     flagCaptureTutorial = readFlag("capturetutorial", 0);
@@ -83,30 +106,58 @@ void PlayerData::Load() {
     flagSelectTutorial = readFlag("selecttutorial", 0);
     flagAcceptedEULA = readFlag("acceptedeula", 1);
     flagDeclinedEULA = readFlag("declinedeula", 1);
-    const std::string saved = PreferenceStore::getString("photos", "");
+    std::string saved = PreferenceStore::getString("photos", "");
     // Wraps rather than overflows on a stored number at the very top of the range.
     _sessionID = static_cast<int32_t>(static_cast<uint32_t>(PreferenceStore::getInt("sessionID", 0)) + 1u);
     _currentSession = _sessionID;
+    photos.clear();
+    _nearbyInit = false;
+    _nearbyPhotos.clear();
+    _awaitingFix.clear();
+    return saved;
+}
 
-    if (auto list = deserialize<PhotoList>(saved)) {
-        photos = _checkedList(std::move(*list));
+void PlayerData::Load() { _takeList(photos::readPhotoList(_loadSettings(), _checkList)); }
+
+void PlayerData::LoadInBackground() {
+    std::string saved = _loadSettings();
+    // Nothing saved (a first run, or a value of another kind under the key) has nothing to wait for.
+    if (saved.empty()) {
+        _takeList(photos::readPhotoList(std::move(saved), _checkList));
+        return;
+    }
+    listReading().start(std::move(saved), _checkList, [] { _takeList(listReading().take()); });
+}
+
+bool PlayerData::isLoadingPhotos() { return listReading().pending(); }
+
+void PlayerData::AwaitPhotos() {
+    if (listReading().pending()) _takeList(listReading().take());
+}
+
+void PlayerData::_takeList(photos::ReadPhotoList read) {
+    PhotoList stored;
+    if (read.list) {
+        stored = std::move(*read.list);
+        for (const std::string& problem : read.problems) Log::error(problem);
     } else {
-        photos.clear();
+        _logUnreadable(read.text, read.error);
         // A value of another kind under "photos" (a number) is no list either, and the next
         // save would write over it just the same: whatever it is, it is kept aside.
-        std::string unread = saved;
-        if (unread.empty()) unread = PreferenceStore::storedText("photos").value_or("");
+        std::string unread = std::move(read.text);
+        const bool fromText = !unread.empty();
+        if (!fromText) unread = PreferenceStore::storedText("photos").value_or("");
         if (!unread.empty()) {
-            if (saved.empty()) Log::error("The saved photo list is stored as a number, not as text");
+            if (!fromText) Log::error("The saved photo list is stored as a number, not as text");
             const std::string keptAt = photos::keepUnreadablePhotoList(unread);
             if (keptAt.empty())
                 Log::error("The saved photo list could not be read, and could not be kept aside either");
             else Log::error("The saved photo list could not be read; it is kept in " + keptAt);
         }
     }
-    _nearbyInit = false;
-    _nearbyPhotos.clear();
-    _awaitingFix.clear();
+    // Records put in the list while it was read stay, after the stored ones.
+    stored.insert(stored.end(), std::make_move_iterator(photos.begin()), std::make_move_iterator(photos.end()));
+    photos = std::move(stored);
     // A run killed while it wrote an image or a kept list leaves the temporary file of that write.
     if (const size_t removed = engine::removeUnfinishedWrites(engine::DataFolders::persistent()))
         Log::info("Removed " + std::to_string(removed) + " unfinished file" + (removed == 1 ? "" : "s") +
@@ -140,31 +191,33 @@ void PlayerData::_logImagesWithoutRecord() {
                " to no saved photo; kept as they are: " + names);
 }
 
-PhotoList PlayerData::_checkedList(PhotoList list) {
+void PlayerData::_checkList(PhotoList& list, std::vector<std::string>& problems) {
     const auto empty = std::remove(list.begin(), list.end(), nullptr);
     if (empty != list.end()) {
-        Log::error("The saved photo list holds " + std::to_string(list.end() - empty) +
-                   " empty entries; they are left out");
+        problems.push_back("The saved photo list holds " + std::to_string(list.end() - empty) +
+                           " empty entries; they are left out");
         list.erase(empty, list.end());
     }
     size_t cutPlaces = 0;
     for (const auto& photo : list) {
         if (!photos::isPhotoUid(photo->uid))
-            Log::error("The saved photo " + engine::quoteForLog(photo->uid) +
-                       " has no valid uid; no image file is used for it");
+            problems.push_back("The saved photo " + engine::quoteForLog(photo->uid) +
+                               " has no valid uid; no image file is used for it");
         if (photo->prettyPlace.size() > photos::PLACE_NAME_MAX_BYTES) {
             photo->prettyPlace.setText(photos::boundPlaceName(photo->prettyPlace));
             ++cutPlaces;
         }
     }
     if (cutPlaces)
-        Log::error("The saved photo list holds " + std::to_string(cutPlaces) + " place name" +
-                   (cutPlaces == 1 ? "" : "s") + " longer than " + std::to_string(photos::PLACE_NAME_MAX_BYTES) +
-                   " bytes; " + (cutPlaces == 1 ? "it is" : "they are") + " cut to that");
-    return list;
+        problems.push_back("The saved photo list holds " + std::to_string(cutPlaces) + " place name" +
+                           (cutPlaces == 1 ? "" : "s") + " longer than " +
+                           std::to_string(photos::PLACE_NAME_MAX_BYTES) + " bytes; " +
+                           (cutPlaces == 1 ? "it is" : "they are") + " cut to that");
 }
 
 bool PlayerData::Save() {
+    // A save before the list is in would write over the stored photos with none.
+    AwaitPhotos();
     PreferenceStore::setInt("INT_HIGH_SCORE", QZ::Cloud::getInt(CLOUD::INT_HIGH_SCORE));
     writeInverted("BOOL_FIRST_PLAY", QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
     writeInverted("capturetutorial", flagCaptureTutorial);
@@ -210,6 +263,8 @@ std::string PlayerData::_newUid() {
 std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, float latitude, float longitude,
                                                    const glm::vec3& pPos, const glm::quat& pRot, bool pHasCustomDate,
                                                    float pScale) {
+    // The new uid must be free among the stored photos, and the record goes after them.
+    AwaitPhotos();
     const std::string uid = _newUid();
     const std::string customDate = pHasCustomDate ? uid.substr(0, uid.size() - 1) : std::string();
     const float scale = pHasCustomDate ? pScale : 1.0f;
@@ -239,6 +294,7 @@ std::shared_ptr<PhotoData> PlayerData::AddNewPhoto(const PhotoSource& pTex, floa
 }
 
 void PlayerData::DeletePhoto(const std::string& uid) {
+    AwaitPhotos();
     if (const auto found = findUid(photos, uid); found != photos.end()) photos.erase(found);
     if (const auto found = findUid(_nearbyPhotos, uid); found != _nearbyPhotos.end()) _nearbyPhotos.erase(found);
     // The list without the record reaches the disk before the image goes: a crash in between
@@ -292,17 +348,21 @@ void PlayerData::ApplyFirstFix(float latitude, float longitude) {
 }
 
 std::shared_ptr<PhotoData> PlayerData::GetPhotoData(const std::string& uid) {
+    AwaitPhotos();
     const auto found = findUid(photos, uid);
     return found == photos.end() ? nullptr : *found;
 }
 
 PhotoList PlayerData::GetNearbyPhotos() {
     if (ConstantsApp::CURRENT_LATITUDE == 0.0f) return photos;
+    // Which photos are near is settled once, on the stored ones: not on a list still being read.
+    if (isLoadingPhotos()) return _nearbyPhotos;
     if (!_nearbyInit) {
         _nearbyInit = true;
+        const float latitude = ConstantsApp::CURRENT_LATITUDE, longitude = ConstantsApp::CURRENT_LONGITUDE;
         for (const auto& photo : photos) {
-            const float distance = calculateDistance(ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE,
-                                                     photo->latitude, photo->longitude);
+            if (certainlyFar(latitude, photo->latitude)) continue;
+            const float distance = calculateDistance(latitude, longitude, photo->latitude, photo->longitude);
             if (distance < 20.0f) _nearbyPhotos.push_back(photo);
         }
         if (!_nearbyPhotos.empty()) {

@@ -5,7 +5,8 @@
 // background or quits. Also answers which photos were left within 20 m of the user.
 //
 // The photo list is stored under "photos" as the XML of the platform's object serialiser (see
-// photos/XmlObjectSerializer.h). Main thread only.
+// photos/XmlObjectSerializer.h). Main thread only; only the reading of the list at the start may
+// go on on a worker (LoadInBackground).
 #include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -20,6 +21,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/core/ProcessLifetime.h"
 #include "photos/PhotoData.h"
+#include "photos/PhotoListReading.h"
 #include "photos/PhotoManager.h"
 #include "photos/XmlObjectSerializer.h"
 
@@ -50,6 +52,17 @@ public:
     // text is kept aside first (see photos/UnreadablePhotoList.h) so the next save does not
     // destroy it. Image files in the data folder that no record names are logged, and kept.
     static void Load();
+    // Load, with the photo list read on a worker thread: the flags and the run's number are there
+    // when it returns, the records come in on the main thread once they are read (through the
+    // main-thread task queue), as Load would have put them in. Until then everything that needs
+    // the records waits for them (Save, the changes to the list, GetPhotoData); GetNearbyPhotos
+    // does not wait and settles which photos are near only once they are in. Records put in photos
+    // meanwhile stay, after the stored ones.
+    static void LoadInBackground();
+    // Whether the photo list of the last load is still being read.
+    static bool isLoadingPhotos();
+    // Waits until the photo list being read is in photos; at once when none is being read.
+    static void AwaitPhotos();
     // Writes the whole state and has the store write it to disk. False when it did not reach
     // the disk (the store locked by another program, the disk full): the state stays in memory,
     // isSaved() turns false, eventSaveFailed is raised, and the next save point tries again.
@@ -108,16 +121,22 @@ public:
     template <class T> static std::optional<T> deserialize(const std::string& pString) {
         std::string error;
         if (auto value = photos::xmlDeserialize<T>(pString, &error)) return value;
-        engine::Log::info("Failed to Deserialize Save Data\n" + engine::quoteForLog(pString));
-        if (!pString.empty()) engine::Log::info("The saved data could not be read: " + error);
+        _logUnreadable(pString, error);
         return std::nullopt;
     }
 
 private:
+    static void _logUnreadable(const std::string& text, const std::string& error);
+    // The saved state but the photo list, whose text is returned; photos is emptied.
+    static std::string _loadSettings();
+    // Puts a photo list that was read into photos (or keeps its text aside when it is no list),
+    // then tidies the data folder as the start does.
+    static void _takeList(photos::ReadPhotoList read);
     // A uid that names no record and no image file yet.
     static std::string _newUid();
-    // Drops entries that are no records and logs uids that cannot name a file.
-    static PhotoList _checkedList(PhotoList list);
+    // Drops entries that are no records, cuts place names too long, and notes both and the uids
+    // that cannot name a file. On the thread that read the list.
+    static void _checkList(PhotoList& list, std::vector<std::string>& problems);
     // Logs the image files that no record names (left by a run whose save never reached the
     // disk, or by a list that could not be read); they are kept, never deleted.
     static void _logImagesWithoutRecord();

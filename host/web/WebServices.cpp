@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
 #include "services/Services.h"
@@ -18,11 +19,11 @@
 #include "services/gallery/GalleryFiles.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
-#include "services/http/NoHttpClient.h"
+#include "services/http/web/FetchHttpClient.h"
 #include "services/location/UnavailableLocation.h"
 #include "services/location/linux/FixedLocation.h"
 #include "services/location/linux/ScriptedLocation.h"
-#include "services/map/NoTileSource.h"
+#include "services/map/linux/TileSetting.h"
 #include "services/media/NoMicrophone.h"
 #include "services/media/web/BrowserMp4Recorder.h"
 #include "services/media/linux/ToneMicrophone.h"
@@ -46,6 +47,24 @@ std::shared_ptr<services::LocationService> location() {
         UnavailableLocation::misconfigured("--location '" + choice + "' is none of scripted, fixed:LAT,LON[,ACCURACY], off in the browser"));
 }
 
+// The street map's tiles as --tiles names them, as on Linux, except the offline basemap: it is
+// drawn with Cairo, which the page does not carry, so it shows the grid and says so once.
+std::shared_ptr<services::StreetMapService> streetMap() {
+    using namespace services;
+    UrlTileOptions options;
+    options.attribution = Settings::get("tiles-attribution");
+    options.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
+    const auto noBasemap = [](const std::string&) -> std::shared_ptr<StreetMapService> {
+        engine::Log::info(
+            "Street map: the offline basemap is not drawn in the browser (it needs Cairo); the map shows its grid "
+            "(--tiles url:TEMPLATE, dir:DIR or mbtiles:FILE show tiles)");
+        return nullptr;
+    };
+    return makeTileSource(Settings::get("tiles", "offline"),
+                          engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), options,
+                          noBasemap);
+}
+
 std::shared_ptr<services::Microphone> microphone() {
     if (Settings::get("microphone", "tone") == "tone") return std::make_shared<services::ToneMicrophone>();
     return std::make_shared<services::NoMicrophone>();
@@ -56,9 +75,9 @@ std::shared_ptr<services::Microphone> microphone() {
 void bindWebServices() {
     using namespace services;
     // Bound in dependency order, as on Linux: shutdown releases the newest first.
-    Services::bind<HttpClient>(std::make_shared<NoHttpClient>());
+    Services::bind<HttpClient>(std::make_shared<FetchHttpClient>());
     Services::bind<LocationService>(location());
-    Services::bind<StreetMapService>(std::make_shared<NoTileSource>());
+    Services::bind<StreetMapService>(streetMap());
     Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
     // The rendered place films from wherever the AR session puts the phone.
     Services::bind<CameraDevice>(std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); }),

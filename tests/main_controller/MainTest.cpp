@@ -4,6 +4,7 @@
 
 #include "app/Cloud.h"
 #include "app/CloudKeys.h"
+#include "app/ConstantsEvent.h"
 #include "engine/core/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
@@ -26,6 +27,7 @@ struct Journal {
     int worldsBuilt = 0;
     int disposed = 0;
     int started = 0;
+    size_t photosAtStart = 0;
 };
 
 class JournalWorld : public World {
@@ -35,7 +37,10 @@ public:
         _journal.steps.push_back(dt);
         World::update(dt);
     }
-    void startGame() override { ++_journal.started; }
+    void startGame() override {
+        ++_journal.started;
+        _journal.photosAtStart = PlayerData::photos.size();
+    }
     void dispose() override {
         ++_journal.disposed;
         World::dispose();
@@ -114,6 +119,25 @@ TEST_F(Controller, SavedStateReplacesTheDefaults) {
     startApp();
     EXPECT_EQ(QZ::Cloud::getInt(CLOUD::INT_HIGH_SCORE), 42);
     EXPECT_FALSE(QZ::Cloud::getBool(CLOUD::BOOL_FIRST_PLAY));
+}
+
+// The saved list is read while the app comes up; the world restores the photos as it starts, and
+// by then every one of them is in, however long the list.
+TEST_F(Controller, TheWorldStartsWithEverySavedPhotoInWhileTheListIsReadAsTheAppComesUp) {
+    PhotoList saved;
+    for (int i = 0; i < 20000; ++i) {
+        char uid[32];
+        std::snprintf(uid, sizeof uid, "2020-%02d-%02dT%02d:%02d:%02d%d", 1 + i / 1680 % 12, 1 + i / 60 % 28,
+                      i / 3600 % 24, i / 60 % 60, i % 60, 1 + i % 9);
+        saved.push_back(std::make_shared<PhotoData>(uid, 43.1f, -77.6f, SerializableVector3(0, 0, 2),
+                                                    SerializableQuaternion(0, 0, 0, 1), 1, "Rochester", "", 1.0f));
+    }
+    engine::PreferenceStore::setString("photos", PlayerData::serialize(saved));
+    startJournalApp();
+    ConstantsEvent::dispatchFlow(FLOW_EVENT::INTRO_CLOSE);
+    EXPECT_EQ(journal.started, 1);
+    EXPECT_EQ(journal.photosAtStart, saved.size());
+    EXPECT_FALSE(PlayerData::isLoadingPhotos());
 }
 
 TEST_F(Controller, SocialSdkIsBroughtUpAndToldOfTheActivation) {

@@ -22,6 +22,7 @@
 #include "services/map/linux/MbTilesSource.h"
 #include "services/map/linux/OfflineTileSource.h"
 #include "services/map/linux/TileImages.h"
+#include "services/map/linux/TileSetting.h"
 #include "services/map/linux/TileSourceBackend.h"
 #include "services/map/linux/TileWorker.h"
 #include "services/map/linux/UrlTileSource.h"
@@ -321,4 +322,30 @@ TEST(TileSourceBackend, TheSettingChoosesTheSource) {
     EXPECT_EQ(Services::map().maxZoom(), 2);
     EXPECT_EQ(&Services::map(), &Services::map());
     Services::shutdown();
+}
+
+// A host without the offline basemap (the browser's) passes no maker, or one that has none: the
+// offline setting then shows the grid, and every other kind is made as on Linux.
+TEST(TileSourceBackend, AHostWithoutTheOfflineBasemapShowsTheGridForIt) {
+    TempDir dir;
+    const std::string cache = dir.file("data/map-tiles");
+    std::string askedFor;
+    const OfflineTileMaker none = [&askedFor](const std::string& root) -> std::shared_ptr<StreetMapService> {
+        askedFor = root;
+        return nullptr;
+    };
+    for (const std::string setting : {"", "offline"}) {
+        EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource(setting, cache, {}, nullptr).get()), nullptr) << setting;
+        askedFor.clear();
+        EXPECT_NE(dynamic_cast<NoTileSource*>(makeTileSource(setting, cache, {}, none).get()), nullptr) << setting;
+        EXPECT_EQ(askedFor, cache) << setting;
+    }
+    askedFor.clear();
+    auto url = makeTileSource("url:https://t.example/{z}/{x}/{y}.png", cache, {}, none);
+    ASSERT_NE(dynamic_cast<UrlTileSource*>(url.get()), nullptr);
+    EXPECT_EQ(url->maxZoom(), UrlTileSource::MAX_ZOOM);
+    std::filesystem::create_directories(dir.file("tiles/0"));
+    EXPECT_NE(dynamic_cast<DirectoryTileSource*>(makeTileSource("dir:" + dir.file("tiles"), cache, {}, none).get()),
+              nullptr);
+    EXPECT_TRUE(askedFor.empty()) << "only the offline setting asks for the basemap";
 }

@@ -5,7 +5,8 @@
 //   url:TEMPLATE   a tile server, cached under cacheRoot (the host gives "map-tiles" in the data folder)
 //   (unset)/offline  the offline basemap drawn from the build's data (the grid without it)
 //   none           no tiles: the neutral grid everywhere
-// Anything else is logged and treated as no source.
+// Anything else is logged and treated as no source. This is the Linux host's: the offline basemap
+// drawn with Cairo (services/map/linux/TileSetting.h takes the rest on any host).
 #include <memory>
 #include <string>
 

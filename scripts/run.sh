@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and starts the app: in a window when there is a display; without
 # one, it plays the bundled demo (demo/demo.json) headless and says where its pictures and video
-# went. Arguments are passed to the app as they are (then no demo is played).
+# went. Arguments are passed to the app as they are (then no demo is played). With --web it builds
+# the web host instead and serves it on loopback (tools/web/serve.py; its options follow --web).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+if [[ ${1:-} == --web ]]; then
+  bash scripts/build-web.sh
+  exec python3 tools/web/serve.py "${@:2}"
+fi
 bash scripts/setup.sh
 bash scripts/build.sh default >/dev/null
 app=build/default/host/ormaline

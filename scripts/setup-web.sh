@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the web toolchain (scripts/packages-web.txt), makes the Debian source packages reachable
 # (a deb-src line beside the system's deb lines) and proves the toolchain by building and rendering
-# the WebGL 2 smoke test at -O2 (tools/web/smoke.sh). The default build never needs any of this.
+# the WebGL 2 smoke test at -O2 (tools/web/smoke.sh). scripts/setup.sh runs it: CI builds and tests
+# the web host beside the Linux ones.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")

@@ -16,7 +16,8 @@ std::function<void(bool)>& pendingReady() {
 }
 
 // IDBFS copies the whole tree both ways; a write asked for while one runs is run after it, so the
-// last save always lands.
+// last save always lands. A write that fails (a worker renamed or removed a file while the tree
+// was being copied) is tried again a moment later, a few times, before it is reported.
 EM_JS(void, mountAndLoad, (const char* folder), {
     const path = UTF8ToString(folder);
     try {
@@ -41,8 +42,14 @@ EM_JS(void, writeBack, (), {
         return;
     }
     state.running = true;
+    let failures = 0;
     const done = (error) => {
-        if (error) console.error("Lasting storage: cannot write back: " + error);
+        if (error && ++failures <= 5) {
+            setTimeout(() => FS.syncfs(false, done), 50 * failures);
+            return;
+        }
+        if (error) console.error("Lasting storage: cannot write back (tried " + failures + " times): " + error);
+        failures = 0;
         if (state.again) {
             state.again = false;
             FS.syncfs(false, done);

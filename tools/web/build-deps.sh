@@ -3,7 +3,8 @@
 # versions the Linux build links) into build/web-deps/prefix, the prefix the "web" CMake preset
 # searches. Header-only libraries (glm, nlohmann-json) are linked in from the installed -dev
 # packages. Nothing is fetched but Debian source packages (scripts/setup-web.sh adds the deb-src
-# line). Usage: tools/web/build-deps.sh [library ...]   (default: all; -j from JOBS, default 4)
+# line). Usage: tools/web/build-deps.sh [library ...]   (default: all; -j from JOBS, default: the
+# machine's cores; libraries already built from the same source are left as they are)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -11,7 +12,7 @@ source "$here/env.sh"
 deps=$root/build/web-deps
 src=$deps/src
 prefix=$deps/prefix
-jobs=${JOBS:-4}
+jobs=${JOBS:-$(nproc)}
 mkdir -p "$src" "$deps/build" "$prefix/include" "$prefix/lib" "$deps/logs"
 
 # Every object is built with -pthread: the product runs work on threads (its services start them),
@@ -142,7 +143,18 @@ build_icu() {
   cp "$wasm"/stubdata/libicudata.a "$prefix/lib/"
   mkdir -p "$prefix/include/unicode" "$prefix/share/icu"
   cp "$dir"/source/common/unicode/*.h "$dir"/source/i18n/unicode/*.h "$prefix/include/unicode/"
-  cp "$dir"/source/data/in/icudt*l.dat "$prefix/share/icu/"
+  # The data without what the app never asks for (currency, language and unit names, spelled-out
+  # numbers, transliteration, legacy charsets). Dates (which load the zone names), country names
+  # (place names end in one), number symbols, collation, break rules and dictionaries, and the
+  # character properties stay.
+  local data=$deps/build/icu-data name
+  rm -rf "$data" && mkdir -p "$data/in" "$data/out"
+  cp "$dir"/source/data/in/icudt*l.dat "$data/in/"
+  name=$(basename "$data"/in/icudt*l.dat)
+  icupkg -l "$data/in/$name" | grep -E '^(curr|lang|unit|rbnf|translit)/|\.cnv$' >"$data/unwanted.txt"
+  (cd "$data/in" && icupkg -r ../unwanted.txt "$name" "../out/$name")
+  rm -f "$prefix"/share/icu/icudt*.dat
+  cp "$data/out/$name" "$prefix/share/icu/"
 }
 
 # One library per process, so that `set -e` stops at its first failing step (bash ignores it in a
@@ -155,12 +167,36 @@ fi
 all=(headers zlib sqlite3 pugixml libpng libjpeg freetype harfbuzz sndfile libzip icu)
 wanted=("$@")
 [[ ${#wanted[@]} -gt 0 ]] || wanted=("${all[@]}")
+
+# A library is built again only when the way it is built (its build function, the shared helpers,
+# the flags) or its source package's version changed since it was built (a stamp per library in
+# the prefix); FORCE=1 builds everything again.
+mkdir -p "$prefix/stamps"
+stamp_of() {
+  local package version
+  case $1 in
+    headers) package=glm ;; sqlite3) package=sqlite3 ;; libpng) package=libpng1.6 ;; libjpeg) package=libjpeg-turbo ;;
+    sndfile) package=libsndfile ;; *) package=$1 ;;
+  esac
+  version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | head -n1)
+  local how
+  how=$( (declare -f "build_$1" unpack cmake_build; echo "$CFLAGS $CXXFLAGS") | sha256sum | cut -c1-16)
+  echo "$how $package $version"
+}
+
 status=0
 for lib in "${wanted[@]}"; do
+  stamp=$(stamp_of "$lib")
+  if [[ ${FORCE:-0} != 1 && -f $prefix/stamps/$lib && $(cat "$prefix/stamps/$lib") == "$stamp" ]]; then
+    echo "web-deps: $lib already built"
+    continue
+  fi
   start=$(date +%s)
   if "$0" --one "$lib" >"$deps/logs/$lib.log" 2>&1; then
+    echo "$stamp" >"$prefix/stamps/$lib"
     echo "web-deps: $lib built in $(( $(date +%s) - start )) s"
   else
+    rm -f "$prefix/stamps/$lib"
     echo "web-deps: $lib FAILED after $(( $(date +%s) - start )) s (see build/web-deps/logs/$lib.log)"
     status=1
   fi

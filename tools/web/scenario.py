@@ -57,38 +57,28 @@ def serve(folder):
     return server
 
 
-def play(scenario_path, site, out, flags, timeout, width=540, height=960, log=None):
-    """Plays the scenario; returns (exit code, console lines, seconds)."""
+def play(browser, base_url, scenario_path, out=None, flags=None, timeout=600):
+    """Plays the scenario in the browser's page (its lasting storage as the profile left it);
+    returns (exit code, seconds). Screenshots the scenario wrote are copied into out."""
     files, page_scenario = files_of(scenario_path)
-    server = serve(site)
-    browser = Browser(width, height)
     started = time.time()
+    browser.add_script_on_new_document("window.ormalineFiles = %s;" % json.dumps(files))
+    query = {"scenario": page_scenario, "out": PAGE_OUT, "screen": "1080x1920", **(flags or {})}
+    browser.navigate(base_url + "?" + "&".join(f"{k}={v}" if v != "" else k for k, v in query.items()))
     try:
-        browser.add_script_on_new_document("window.ormalineFiles = %s;" % json.dumps(files))
-        query = {"scenario": page_scenario, "out": PAGE_OUT, "screen": "1080x1920", **flags}
-        address = f"http://127.0.0.1:{server.server_address[1]}/?" + "&".join(
-            f"{k}={v}" if v != "" else k for k, v in query.items())
-        browser.navigate(address)
         run = browser.wait_for("window.ormalineRun && window.ormalineRun.state === 'ended' && window.ormalineRun",
                                timeout, poll=0.5, what="the scenario to end")
-        code = run["exitCode"]
-        if out:
-            os.makedirs(out, exist_ok=True)
-            names = browser.evaluate("FS.analyzePath(%s).exists ? FS.readdir(%s) : []" % (json.dumps(PAGE_OUT), json.dumps(PAGE_OUT)))
-            for name in names:
-                if name.endswith(".png"):
-                    with open(os.path.join(out, name), "wb") as f:
-                        f.write(browser.read_page_file(f"{PAGE_OUT}/{name}"))
-        return code, browser.console, time.time() - started
     except TimeoutError as e:
         print(f"scenario: {e}", file=sys.stderr)
-        return 1, browser.console, time.time() - started
-    finally:
-        if log:
-            with open(log, "w") as f:
-                f.writelines(f"{text}\n" for text, _ in browser.console)
-        browser.close()
-        server.shutdown()
+        return 1, time.time() - started
+    if out:
+        os.makedirs(out, exist_ok=True)
+        names = browser.evaluate("FS.analyzePath(%s).exists ? FS.readdir(%s) : []" % (json.dumps(PAGE_OUT), json.dumps(PAGE_OUT)))
+        for name in names:
+            if name.endswith(".png"):
+                with open(os.path.join(out, name), "wb") as f:
+                    f.write(browser.read_page_file(f"{PAGE_OUT}/{name}"))
+    return run["exitCode"], time.time() - started
 
 
 def main():
@@ -104,7 +94,18 @@ def main():
         print(f"scenario: no web build in {args.site} (cmake --build --preset web)", file=sys.stderr)
         return 2
     flags = dict(f.split("=", 1) if "=" in f else (f, "") for f in args.flag)
-    code, console, seconds = play(args.scenario, args.site, args.out, flags, args.timeout, log=args.log)
+    server = serve(args.site)
+    browser = Browser()
+    try:
+        code, seconds = play(browser, f"http://127.0.0.1:{server.server_address[1]}/", args.scenario, args.out, flags,
+                             args.timeout)
+    finally:
+        console = browser.console
+        browser.close()
+        server.shutdown()
+    if args.log:
+        with open(args.log, "w") as f:
+            f.writelines(f"{text}\n" for text, _ in console)
     for text, level in console:
         if text.startswith("ormaline:") or level in ("error", "exception") and "ERROR" not in text:
             print(text)

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The web host's tests, in Debian's Chromium (headless, SwiftShader's WebGL 2) driven through the
+DevTools protocol: the page starts and shows the agreement, a refused flag is said on the page, a
+pinned photo is still there after the tab is closed and the page opened again, the demo plays
+through (its restart a reload) with screenshots that match the headless Linux host's, and the
+map's tiles come over the browser's HTTP (tools/web/test_fetch.py) or fail with a log line.
+
+Usage: tools/web/browser_tests.py [--site build/web/site] [--linux build/default/host/ormaline] [-k NAME]
+Prints one line per test and a summary; exit status 0 when every test passed.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser  # noqa: E402
+from scenario import ROOT, play, serve  # noqa: E402
+import test_fetch  # noqa: E402
+
+# The golden images' tolerance (tests/support/Golden.h): rasteriser differences, not a wrong picture.
+MEAN_DIFFERENCE = 1.5
+CHANNEL_DIFFERENCE = 40
+OFF_SHARE = 0.005
+# The demo's screenshots that cannot match: the offline basemap is not carried by the page (its data
+# is 78 MB and its renderer, Cairo, has no web build here), so the map shows its grid under the pins.
+DIFFERENT_ON_THE_WEB = {"06-map.png": "the offline basemap is not part of the web build"}
+
+TESTS = []
+
+
+def test(function):
+    TESTS.append(function)
+    return function
+
+
+class Context:
+    def __init__(self, site, linux_binary, work):
+        self.site, self.linux_binary, self.work = site, linux_binary, work
+        self.server = serve(site)
+        self.base_url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def browser(self, width=540, height=960):
+        return Browser(width, height)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def console_text(browser):
+    return "\n".join(text for text, _ in browser.console)
+
+
+@test
+def the_page_starts_at_the_agreement(ctx):
+    browser = ctx.browser(540, 960)
+    try:
+        browser.navigate(ctx.base_url)
+        browser.wait_for("window.ormalineRun && window.ormalineRun.state === 'running'", 120, what="the app to start")
+        browser.wait_for("true", 1)
+        deadline = time.time() + 120
+        while "opening screen: Screens/ScreenIntro" not in console_text(browser):
+            check(time.time() < deadline, "the intro screen did not open:\n" + console_text(browser)[-2000:])
+            browser.evaluate("1")  # takes in the console lines sent meanwhile
+            time.sleep(0.5)
+        # The canvas follows the page: the screen is the page's size in device pixels.
+        size = browser.evaluate("[Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]")
+        check(f"Web host: {size[0]} x {size[1]}" in console_text(browser),
+              f"the screen is not the page's size ({size[0]} x {size[1]}):\n" + console_text(browser)[-1500:])
+        time.sleep(2)
+        path = os.path.join(ctx.work, "agreement.png")
+        browser.screenshot(path)
+        with open(path, "rb") as f:
+            shot = f.read()
+        # The agreement's white panel fills the middle of the page: the app drew, not a black canvas.
+        result = browser.evaluate("""(async () => {
+            const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(%r), c => c.charCodeAt(0))]));
+            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const context = canvas.getContext('2d');
+            context.drawImage(bitmap, 0, 0);
+            const p = context.getImageData(bitmap.width / 2, bitmap.height / 3, 1, 1).data;
+            return [p[0], p[1], p[2]];
+        })()""" % __import__("base64").b64encode(shot).decode(), await_promise=True)
+        check(min(result) > 230, f"the middle of the page is {result}, not the agreement's white panel")
+    finally:
+        browser.close()
+
+
+@test
+def a_refused_flag_is_said_on_the_page(ctx):
+    browser = ctx.browser()
+    try:
+        browser.navigate(ctx.base_url + "?screen=huge")
+        run = browser.wait_for("window.ormalineRun && window.ormalineRun.state === 'ended' && window.ormalineRun", 60,
+                               what="the refusal")
+        check(run["exitCode"] == 2, f"exit code {run['exitCode']}, not 2")
+        message = browser.evaluate("document.getElementById('message').textContent")
+        visible = browser.evaluate("getComputedStyle(document.getElementById('message')).display !== 'none'")
+        check(visible and "--screen" in message, f"the page says {message!r} (shown: {visible})")
+    finally:
+        browser.close()
+
+
+@test
+def a_pinned_photo_is_there_after_the_tab_is_closed_and_opened_again(ctx):
+    browser = ctx.browser()
+    try:
+        scenarios = os.path.join(ROOT, "tools", "web", "scenarios")
+        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "pin_a_photo.json"), timeout=300)
+        check(code == 0, "pinning failed:\n" + console_text(browser)[-2500:])
+        # Another document on the same profile: only what reached the browser's lasting storage is there.
+        browser.navigate("about:blank")
+        browser.wait_for("document.readyState === 'complete'", 30)
+        out = os.path.join(ctx.work, "restored")
+        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "find_the_photo_again.json"), out=out, timeout=300)
+        check(code == 0, "the photo was not found again at its pose:\n" + console_text(browser)[-2500:])
+        check(os.path.isfile(os.path.join(out, "restored.png")), "no screenshot of the restored photo")
+    finally:
+        browser.close()
+
+
+def linux_demo(ctx):
+    out = os.path.join(ctx.work, "linux-demo")
+    data = os.path.join(ctx.work, "linux-demo-data")
+    result = subprocess.run(
+        [ctx.linux_binary, "--headless", "--scenario", os.path.join(ROOT, "demo", "demo.json"), "--data-dir",
+         os.path.join(data, "data"), "--gallery-dir", os.path.join(data, "gallery"), "--out", out, "--screen",
+         "1080x1920", "--free-mb", "4000"],
+        env={**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": ""}, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        text=True, timeout=600)
+    check(result.returncode == 0, "the Linux host's demo failed:\n" + result.stdout[-2000:])
+    return out
+
+
+@test
+def the_demo_plays_through_and_looks_as_on_linux(ctx):
+    check(os.access(ctx.linux_binary, os.X_OK), f"no Linux build at {ctx.linux_binary} to compare with")
+    linux_out = linux_demo(ctx)
+    browser = ctx.browser()
+    try:
+        web_out = os.path.join(ctx.work, "web-demo")
+        code, seconds = play(browser, ctx.base_url, os.path.join(ROOT, "demo", "demo.json"), out=web_out,
+                             flags={"free-mb": "4000"}, timeout=900)
+        check(code == 0, "the demo failed in the browser:\n" + console_text(browser)[-3000:])
+        print(f"       the demo played in {seconds:.0f} s", flush=True)
+        problems = []
+        names = sorted(n for n in os.listdir(linux_out) if n.endswith(".png"))
+        check(len(names) >= 10, f"the Linux demo wrote {len(names)} screenshots")
+        for name in names:
+            web_shot = os.path.join(web_out, name)
+            if not os.path.isfile(web_shot):
+                problems.append(f"{name}: not written in the browser")
+                continue
+            with open(os.path.join(linux_out, name), "rb") as a, open(web_shot, "rb") as b:
+                r = browser.compare_pngs(a.read(), b.read(), CHANNEL_DIFFERENCE)
+            matches = r["mean"] <= MEAN_DIFFERENCE and r["offShare"] <= OFF_SHARE and r["sizes"][0] == r["sizes"][1]
+            verdict = "matches" if matches else "differs"
+            if name in DIFFERENT_ON_THE_WEB:
+                verdict += f" (expected to differ: {DIFFERENT_ON_THE_WEB[name]})"
+            elif not matches:
+                problems.append(f"{name}: mean difference {r['mean']:.2f}, {100 * r['offShare']:.2f}% of pixels off")
+            print(f"       {name}: mean {r['mean']:.2f}, {100 * r['offShare']:.3f}% off — {verdict}", flush=True)
+        check(not problems, "screenshots differ from the Linux host's (both kept in " + ctx.work + "):\n  " + "\n  ".join(problems))
+    finally:
+        browser.close()
+
+
+@test
+def tiles_come_from_a_server_that_allows_the_page(ctx):
+    problems = test_fetch.check_tiles_arrive(ctx.site, os.path.join(ctx.work, "tiles"))
+    check(not problems, "\n".join(problems))
+
+
+@test
+def a_server_that_refuses_the_page_or_never_answers_or_sends_too_much_is_a_logged_failure(ctx):
+    problems = []
+    for name, server_kind, scenario_name, line in test_fetch.FAILING_SERVERS:
+        problems += test_fetch.check_request_fails(ctx.site, os.path.join(ctx.work, name.replace(" ", "-")), name,
+                                                   server_kind, scenario_name, line)
+    check(not problems, "\n".join(problems))
+
+
+@test
+def without_tiles_configured_the_map_says_why_it_draws_its_grid(ctx):
+    problems = test_fetch.check_offline_basemap_absent(ctx.site, os.path.join(ctx.work, "offline"))
+    check(not problems, "\n".join(problems))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
+    parser.add_argument("--linux", default=os.path.join(ROOT, "build", "default", "host", "ormaline"))
+    parser.add_argument("-k", dest="only", default=None, help="run only the tests whose name holds this")
+    args = parser.parse_args()
+    if not os.path.isfile(os.path.join(args.site, "ormaline.js")):
+        print(f"web tests: no web build in {args.site} (cmake --build --preset web)", file=sys.stderr)
+        return 2
+    work = tempfile.mkdtemp(prefix="ormaline-web-tests-")
+    ctx = Context(os.path.abspath(args.site), os.path.abspath(args.linux), work)
+    chosen = [t for t in TESTS if not args.only or args.only in t.__name__]
+    failed = []
+    started = time.time()
+    for t in chosen:
+        t0 = time.time()
+        print(f"[ RUN  ] {t.__name__}", flush=True)
+        try:
+            t(ctx)
+            print(f"[  OK  ] {t.__name__} ({time.time() - t0:.1f} s)", flush=True)
+        except Exception as e:  # noqa: BLE001 - a test's failure, whatever raised it
+            failed.append(t.__name__)
+            detail = str(e) if isinstance(e, (AssertionError, TimeoutError)) else traceback.format_exc()
+            print(f"[FAILED] {t.__name__} ({time.time() - t0:.1f} s): {detail}", flush=True)
+    ctx.server.shutdown()
+    print(f"web tests: {len(chosen) - len(failed)} of {len(chosen)} passed in {time.time() - started:.0f} s"
+          + (f"; failed: {', '.join(failed)}" if failed else "") + f" (screenshots in {work})")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -7,11 +7,15 @@
 //
 // Cases, each at 0, 10, 100 and 1,000 photos of 1080 x 1920:
 //   RestoredPhotos   the photos all near the user, restored in capture mode; per frame: frame_ms,
-//                    floor_ms, frame_per_floor; the restored pictures' bytes (GPU, with their
-//                    mipmaps, and CPU) per photo: bytes_per_photo_mb.
+//                    floor_ms, frame_per_floor, and the frame's split: logic_ms (the updates)
+//                    and render_ms (the render stage, GPU finished); the restored pictures'
+//                    bytes (GPU, with their mipmaps and smaller copies, and CPU) per photo:
+//                    bytes_per_photo_mb.
 //   EnterMapMode     the photos pinned with their thumbnails (as pinning writes them), then map
 //                    mode: the longest frame from the switch until every pin's picture is in
-//                    (longest_frame_ms) and that time (all_pins_in_s).
+//                    (longest_frame_ms) and that time (all_pins_in_s); then the steady map-mode
+//                    frame with every pin in: frame_ms, floor_ms, frame_per_floor, logic_ms,
+//                    render_ms.
 //   ThumbnailsWithoutWaiting   the same photos' thumbnails asked for with LoadThumbnailAsync, each
 //                    copied and uploaded as it comes: longest_frame_ms, all_pins_in_s.
 //   StartupToHud     records in the saved list (the first 100 near, with pictures), from the
@@ -214,6 +218,7 @@ Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
 
 struct Figures {
     double frameMs = 0, floorMs = 0, bytesPerPhotoMb = 0;
+    double logicMs = 0, renderMs = 0;  // the frame's split: updates, and the render stage
     double longestFrameMs = 0, allPinsInS = 0;
     double startupS = 0;
     int listStillRead = 0;
@@ -305,7 +310,11 @@ double restoredMegabytesPerPhoto(int photos) {
         const auto picture = PhotoManager::CachedPhoto(record->uid);
         if (!picture) continue;
         const double level = static_cast<double>(picture->width()) * picture->height() * 4;
-        bytes += level * (picture->mipmaps() ? 4.0 / 3.0 : 1.0) + static_cast<double>(picture->pixels().size());
+        // A mipmapped picture also goes up as smaller copies from its levels 2, 3 and 4, each with
+        // the levels below it, for drawing it small.
+        const double copies = picture->mipmaps() ? (1.0 / 16 + 1.0 / 64 + 1.0 / 256) * 4.0 / 3.0 : 0;
+        bytes +=
+            level * ((picture->mipmaps() ? 4.0 / 3.0 : 1.0) + copies) + static_cast<double>(picture->pixels().size());
         ++counted;
     }
     (void)photos;
@@ -388,17 +397,21 @@ Figures runCase(Case c) {
     // on both alike; each figure is the median of its rounds.
     Floor floor;
     constexpr int ROUNDS = 9, PER_ROUND = 15;
-    std::vector<double> appRounds, floorRounds;
+    std::vector<double> appRounds, floorRounds, logicRounds, renderRounds;
     for (int round = 0; round < ROUNDS; ++round) {
-        double app = 0, bare = 0;
+        double app = 0, bare = 0, logic = 0, render = 0;
         for (int i = 0; i < PER_ROUND; ++i) {
             const auto before = Clock::now();
-            frame();
+            const Split split = frame();
             app += std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            logic += split.logic * 1000;
+            render += split.render * 1000;
         }
         for (int i = 0; i < PER_ROUND; ++i) bare += floor.frame();
         appRounds.push_back(app / PER_ROUND);
         floorRounds.push_back(bare / PER_ROUND);
+        logicRounds.push_back(logic / PER_ROUND);
+        renderRounds.push_back(render / PER_ROUND);
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -406,6 +419,8 @@ Figures runCase(Case c) {
     };
     out.frameMs = median(appRounds);
     out.floorMs = median(floorRounds);
+    out.logicMs = median(logicRounds);
+    out.renderMs = median(renderRounds);
     out.bytesPerPhotoMb = restoredMegabytesPerPhoto(c.photos);
     out.ok = 1;
     return out;
@@ -472,6 +487,8 @@ void measure(benchmark::State& state, Case c) {
             state.counters["frame_ms"] = f.frameMs;
             state.counters["floor_ms"] = f.floorMs;
             state.counters["frame_per_floor"] = f.floorMs > 0 ? f.frameMs / f.floorMs : 0;
+            state.counters["logic_ms"] = f.logicMs;
+            state.counters["render_ms"] = f.renderMs;
             if (c.kind == Kind::RestoredPhotos) state.counters["bytes_per_photo_mb"] = f.bytesPerPhotoMb;
             if (c.kind == Kind::EnterMapMode || c.kind == Kind::ThumbnailsWithoutWaiting) {
                 state.counters["longest_frame_ms"] = f.longestFrameMs;

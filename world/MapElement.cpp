@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 #include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogQuote.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Templates.h"
 #include "engine/render/MeshRenderer.h"
@@ -61,7 +61,7 @@ void MapElement::onDestroy() {
     for (const std::string& id : _listening) starListeners().remove(id, this);
     _listening.clear();
     _destroyed = true;
-    if (_thumbnail) _thumbnail->destroy();
+    thumbnailAtlas().remove(_thumbnail);
 }
 
 void MapElement::_listen() {
@@ -123,26 +123,16 @@ void MapElement::group(std::vector<Member> members) {
     _showStar();
 }
 
-std::shared_ptr<engine::Texture> MapElement::centreSquare(const engine::Texture& tex) {
-    const int w = tex.width(), h = tex.height();
-    int side, x0 = 0, y0 = 0;
-    if (w > h) {
-        side = h;
-        x0 = static_cast<int>(std::floor(w * 0.5 - h * 0.5));
-    } else {
-        side = w;
-        y0 = static_cast<int>(std::floor(h * 0.5 - w * 0.5));
-    }
-    auto square = std::make_shared<engine::Texture>(side, side, engine::TextureFormat::RGBA32, true);
-    const auto& from = tex.pixels();
-    auto& to = square->pixels();
-    if (from.size() >= static_cast<size_t>(w) * h * 4) {
-        for (int y = 0; y < side; ++y)
-            std::memcpy(&to[static_cast<size_t>(y) * side * 4], &from[(static_cast<size_t>(y + y0) * w + x0) * 4],
-                        static_cast<size_t>(side) * 4);
-    }
-    square->apply();
-    return square;
+glm::ivec4 MapElement::centreSquare(int w, int h) {
+    if (w > h) return {static_cast<int>(std::floor(w * 0.5 - h * 0.5)), 0, h, h};
+    return {0, static_cast<int>(std::floor(h * 0.5 - w * 0.5)), w, w};
+}
+
+engine::TextureAtlas& MapElement::thumbnailAtlas() {
+    // 8 x 8 cells of 192: a 1536-pixel page holds 64 pins, whose smaller levels go down to 3
+    // pixels a pin before two cells would mix.
+    static engine::TextureAtlas atlas(THUMBNAIL_CELL, 8);
+    return atlas;
 }
 
 void MapElement::setPhoto(const std::shared_ptr<engine::Texture>& tex, float lat, float log, const std::string& puid,
@@ -166,10 +156,21 @@ void MapElement::setPlace(float lat, float log, const std::string& puid, const s
 }
 
 void MapElement::picture(const std::shared_ptr<engine::Texture>& tex) {
-    if (!tex) return;
-    if (_thumbnail) _thumbnail->destroy();
-    _thumbnail = centreSquare(*tex);
-    if (_photoRenderer && _photoRenderer->material()) _photoRenderer->material()->mainTexture(_thumbnail);
+    if (!tex || _destroyed) return;
+    const glm::ivec4 square = centreSquare(tex->width(), tex->height());
+    engine::TextureAtlas::Slot slot = thumbnailAtlas().add(*tex, square.x, square.y, square.z, square.w);
+    if (!slot) {
+        engine::Log::info("MapElement: the photo of " + engine::quoteForLog(uid) + " holds no pixels");
+        return;
+    }
+    _lookUp();
+    // The new one is in before the old cell goes, so a pin never shows another pin's picture.
+    thumbnailAtlas().remove(_thumbnail);
+    _thumbnail = std::move(slot);
+    if (_photoRenderer && _photoRenderer->material()) {
+        _photoRenderer->material()->mainTexture(_thumbnail.page);
+        _photoRenderer->material()->mainTextureScaleOffset(_thumbnail.scaleOffset);
+    }
 }
 
 void MapElement::_onStarChange(const std::string& id) {

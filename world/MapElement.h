@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace engine {
 class MeshRenderer;
@@ -44,9 +45,16 @@ public:
     void group(std::vector<Member> members);
     const std::vector<Member>& group() const { return _group; }
 
-    // The centre square of a photo, as a new texture (exposed for tests).
-    static std::shared_ptr<engine::Texture> centreSquare(const engine::Texture& tex);
-    const std::shared_ptr<engine::Texture>& thumbnail() const { return _thumbnail; }
+    // The centre square of a w x h photo: (x, y, side, side).
+    static glm::ivec4 centreSquare(int w, int h);
+    // Every pin's thumbnail lives on a page of one atlas, so the renderer draws a page's pins in
+    // one call: the page this pin's is on (nullptr before its picture is in) and where on it.
+    const std::shared_ptr<engine::Texture>& thumbnail() const { return _thumbnail.page; }
+    glm::vec4 thumbnailRect() const { return _thumbnail.scaleOffset; }
+    static engine::TextureAtlas& thumbnailAtlas();
+    // The cell size of the thumbnails' atlas: a portrait or landscape photo's thumbnail square
+    // fits it at full size.
+    static constexpr int THUMBNAIL_CELL = 192;
     engine::SceneObject* star() const { return _star; }
 
 protected:
@@ -60,7 +68,7 @@ private:
     void _showStar();
     engine::MeshRenderer* _photoRenderer = nullptr;
     engine::SceneObject* _star = nullptr;
-    std::shared_ptr<engine::Texture> _thumbnail;
+    engine::TextureAtlas::Slot _thumbnail;
     std::weak_ptr<PhotoData> _record;
     std::vector<Member> _group;
     std::vector<std::string> _listening;

@@ -158,21 +158,9 @@ void PhotoElement::_fitToPicture(bool logSize) {
     _baseScale = glm::vec3(x, y, 1.0f);
 }
 
-namespace {
-
-bool everyPixelOpaque(const engine::Texture& texture) {
-    if (texture.format() == engine::TextureFormat::RGB24) return true;
-    const auto& pixels = texture.pixels();
-    if (pixels.empty()) return false;
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        if (pixels[i] != 255) return false;
-    return true;
-}
-
-}  // namespace
-
 void PhotoElement::_holdTexture(std::shared_ptr<engine::Texture> texture) {
-    _pictureOpaque = texture && everyPixelOpaque(*texture);
+    // A restored picture has let its pixels go by now; the texture remembers what they were.
+    _pictureOpaque = texture && texture->everyPixelOpaque();
     _originalTexture = std::move(texture);
     if (_altTexture) _altTexture->destroy();
     _altTexture.reset();

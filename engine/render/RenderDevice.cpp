@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -48,6 +51,34 @@ uniform float uOpaque;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTexture, vUv) * uColor;
+    fragColor = vec4(c.rgb, mix(c.a, 1.0, uOpaque));
+})";
+
+// The same shading as MESH_VS/MESH_FS, with what changes per object read per instance. The colour
+// is flat: it is the object's, not something to interpolate.
+const char* INSTANCED_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in mat4 aMvp;
+layout(location = 6) in vec4 aUvST;
+layout(location = 7) in vec4 aColor;
+out vec2 vUv;
+flat out vec4 vColor;
+void main() {
+    vUv = aUv * aUvST.xy + aUvST.zw;
+    vColor = aColor;
+    gl_Position = aMvp * vec4(aPosition, 1.0);
+})";
+
+const char* INSTANCED_FS = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uOpaque;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
     fragColor = vec4(c.rgb, mix(c.a, 1.0, uOpaque));
 })";
 
@@ -128,19 +159,40 @@ GLuint link(const char* vs, const char* fs) {
     return program;
 }
 
+// How many levels below the first a texture's chain has: down to one pixel, or its own limit.
+int mipLevelCount(const Texture& t) {
+    int levels = 0;
+    for (int w = t.width(), h = t.height(); w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2)) ++levels;
+    return t.maxMipLevel() >= 0 ? std::min(levels, t.maxMipLevel()) : levels;
+}
+
 // The smaller levels are averaged here rather than by the driver: uploads happen in the middle
 // of a frame, where a driver's own mipmap pass (a blit of its own) is one more way for the frame
 // to go wrong, and every GPU then shows the same levels.
-void uploadMipChain(const Texture& t) {
+// Levels from which a mipmapped texture also goes up as a smaller texture of its own (that
+// level and those below it): something drawn so small that only those levels can show is drawn
+// from the copy. A software rasterizer then holds only the copy's bytes for it while it bins the
+// frame, and flushes the frame's binning less often, having a bound on the texture memory one
+// pass may use.
+constexpr int DETAIL_LEVELS[] = {2, 3, 4};
+// A rasterizer's log2 is an approximation: a copy is used only with room to spare.
+constexpr float LEVEL_MARGIN = 0.1f;
+
+GLint uploadMipChain(const Texture& t,
+                     const std::function<void(int index, int w, int h, const std::vector<uint8_t>&)>& copyFrom) {
     std::vector<uint8_t> level = t.pixels();
     int w = t.width(), h = t.height();
-    for (GLint index = 1; w > 1 || h > 1; ++index) {
+    const int last = mipLevelCount(t);
+    GLint index = 1;
+    for (; index <= last; ++index) {
         const int nextW = std::max(1, w / 2), nextH = std::max(1, h / 2);
         level = downscaleRgba(level, w, h, nextW, nextH);
         w = nextW;
         h = nextH;
         glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (copyFrom) copyFrom(index, w, h, level);
     }
+    return index - 1;
 }
 
 void uploadTexture(Texture& t) {
@@ -153,6 +205,7 @@ void releaseTexture(unsigned handle) {
         const unsigned generation = Texture::gpuHooks().generation;
         MainThread::post([handle, generation] {
             if (device() && Texture::gpuHooks().generation == generation) {
+                device()->forgetDetails(handle);
                 const GLuint h = handle;
                 glDeleteTextures(1, &h);
             }
@@ -160,6 +213,7 @@ void releaseTexture(unsigned handle) {
         return;
     }
     if (!device()) return;
+    device()->forgetDetails(handle);
     const GLuint h = handle;
     glDeleteTextures(1, &h);
 }
@@ -187,6 +241,10 @@ RenderDevice::RenderDevice() {
     _meshProgram.color = glGetUniformLocation(_meshProgram.id, "uColor");
     _meshProgram.texture = glGetUniformLocation(_meshProgram.id, "uTexture");
     _meshProgram.opaque = glGetUniformLocation(_meshProgram.id, "uOpaque");
+    _instancedProgram.id = link(INSTANCED_VS, INSTANCED_FS);
+    _instancedProgram.texture = glGetUniformLocation(_instancedProgram.id, "uTexture");
+    _instancedProgram.opaque = glGetUniformLocation(_instancedProgram.id, "uOpaque");
+    glGenBuffers(1, &_instanceVbo);
     _skyProgram.id = link(SKY_VS, SKY_FS);
     _skyProgram.inverseViewProjection = glGetUniformLocation(_skyProgram.id, "uInverseViewProjection");
     _program2D.id = link(VS_2D, FS_2D);
@@ -231,7 +289,11 @@ RenderDevice::~RenderDevice() {
     glDeleteBuffers(1, &_vbo2D);
     glDeleteBuffers(1, &_ibo2D);
     glDeleteTextures(1, &_white);
+    for (auto& [handle, details] : _details)
+        for (const Detail& d : details) glDeleteTextures(1, &d.handle);
+    glDeleteBuffers(1, &_instanceVbo);
     glDeleteProgram(_meshProgram.id);
+    glDeleteProgram(_instancedProgram.id);
     glDeleteProgram(_skyProgram.id);
     glDeleteProgram(_program2D.id);
 }
@@ -280,7 +342,13 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     // Uploading changes only the texture's GPU side, which is not part of its value.
     auto& t = const_cast<Texture&>(*texture);
     GLuint handle = t.gpuHandle();
-    if (handle && !t.gpuDirty()) return handle;
+    if (handle && !t.gpuDirty()) {
+        if (!t.dirtyRegions().empty() && t.hasPixels()) uploadRegions(t, handle);
+        t.clearDirtyRegions();
+        return handle;
+    }
+    if (t.uploadInParts && !t.everOnGpu() && t.hasPixels()) return uploadInParts(t);
+    t.clearDirtyRegions();
     if (!t.hasPixels()) {
         // Its pixels went at the first upload: what is on the GPU is all there is (and nothing,
         // in a context made after that one).
@@ -296,8 +364,42 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
     const GLint mag = t.linearFilter ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
+    forgetDetails(handle);
     if (t.mipmaps()) {
-        uploadMipChain(t);
+        // Copies only of what is drawn whole (an atlas's pages are drawn a cell at a time).
+        const bool copies = !t.uploadInParts && t.maxMipLevel() < 0;
+        std::vector<Detail> details;
+        const GLint last = uploadMipChain(t, [&](int index, int w, int h, const std::vector<uint8_t>& pixels) {
+            if (!copies) return;
+            for (Detail& d : details) {
+                // The copy's own smaller levels: the same pixels the texture's have.
+                glBindTexture(GL_TEXTURE_2D, d.handle);
+                glTexImage2D(GL_TEXTURE_2D, index - d.level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+                d.last = index - d.level;
+            }
+            if (std::find(std::begin(DETAIL_LEVELS), std::end(DETAIL_LEVELS), index) != std::end(DETAIL_LEVELS)) {
+                Detail d;
+                d.level = index;
+                glGenTextures(1, &d.handle);
+                glBindTexture(GL_TEXTURE_2D, d.handle);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                details.push_back(d);
+            }
+            glBindTexture(GL_TEXTURE_2D, handle);
+        });
+        const GLint minDetail = t.linearFilter ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        for (const Detail& d : details) {
+            glBindTexture(GL_TEXTURE_2D, d.handle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, d.last);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minDetail);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        if (!details.empty()) _details.emplace(handle, std::move(details));
+        glBindTexture(GL_TEXTURE_2D, handle);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
         min = t.linearFilter ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
@@ -308,6 +410,80 @@ GLuint RenderDevice::textureHandle(const Texture* texture) {
     t.pixelsUploaded();
     gl::check("texture upload");
     return handle;
+}
+
+GLuint RenderDevice::uploadInParts(Texture& t) {
+    GLuint handle = 0;
+    glGenTextures(1, &handle);
+    t.gpuHandle(handle);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const int last = t.mipmaps() ? mipLevelCount(t) : 0;
+    for (int level = 0, w = t.width(), h = t.height(); level <= last;
+         ++level, w = std::max(1, w / 2), h = std::max(1, h / 2))
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    const GLint mag = t.linearFilter ? GL_LINEAR : GL_NEAREST;
+    const GLint min = !t.mipmaps() ? mag : t.linearFilter ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    uploadRegions(t, handle);
+    t.clearDirtyRegions();
+    t.gpuDirty(false);
+    gl::check("texture upload in parts");
+    return handle;
+}
+
+GLuint RenderDevice::textureHandle(const Texture* texture, float texelsPerPixel) {
+    const GLuint handle = textureHandle(texture);
+    if (_details.empty() || !(texelsPerPixel > 1)) return handle;
+    auto it = _details.find(handle);
+    if (it == _details.end()) return handle;
+    GLuint best = handle;
+    // The rasterizer picks the level nearest to log2 of the texels a pixel covers: everywhere
+    // at or below level k once the least it covers is 2^(k + 0.5). The copy from k then shows
+    // the very same texels.
+    for (const Detail& d : it->second)
+        if (texelsPerPixel >= std::exp2(static_cast<float>(d.level) + 0.5f + LEVEL_MARGIN)) best = d.handle;
+    return best;
+}
+
+void RenderDevice::forgetDetails(GLuint handle) {
+    auto it = _details.find(handle);
+    if (it == _details.end()) return;
+    for (const Detail& d : it->second) glDeleteTextures(1, &d.handle);
+    _details.erase(it);
+}
+
+void RenderDevice::uploadRegions(const Texture& t, GLuint handle) {
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int levels = t.mipmaps() ? mipLevelCount(t) : 0;
+    const int block = 1 << levels;
+    for (const glm::ivec4& r : t.dirtyRegions()) {
+        // Widened to whole blocks of the smallest level, so that each smaller level's part is
+        // averaged from exactly the pixels the whole chain would average it from.
+        int x0 = r.x / block * block, y0 = r.y / block * block;
+        int x1 = std::min(t.width(), (r.x + r.z + block - 1) / block * block);
+        int y1 = std::min(t.height(), (r.y + r.w + block - 1) / block * block);
+        int w = x1 - x0, h = y1 - y0;
+        std::vector<uint8_t> part(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&part[static_cast<size_t>(y) * w * 4],
+                        &t.pixels()[(static_cast<size_t>(y0 + y) * t.width() + x0) * 4], static_cast<size_t>(w) * 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, part.data());
+        for (GLint level = 1; level <= levels && w > 1 && h > 1; ++level) {
+            const int nextW = w / 2, nextH = h / 2;
+            part = downscaleRgba(part, w, h, nextW, nextH);
+            w = nextW;
+            h = nextH;
+            x0 /= 2;
+            y0 /= 2;
+            glTexSubImage2D(GL_TEXTURE_2D, level, x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, part.data());
+        }
+    }
+    gl::check("texture region upload");
 }
 
 void RenderDevice::bindTarget(RenderTarget* target, int& width, int& height) {
@@ -401,6 +577,10 @@ void RenderDevice::drawMesh(MeshKind kind, float innerRadius, const glm::mat4& m
 
 void RenderDevice::drawMeshes(const MeshDraw* draws, size_t count, MeshBlend blend) {
     if (count == 0) return;
+    _instances.resize(count);
+    for (size_t i = 0; i < count; ++i) _instances[i] = {draws[i].mvp, draws[i].uvScaleOffset, draws[i].color};
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), _instances.data(), GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -413,26 +593,51 @@ void RenderDevice::drawMeshes(const MeshDraw* draws, size_t count, MeshBlend ble
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    glUseProgram(_meshProgram.id);
-    glUniform1f(_meshProgram.opaque, blend == MeshBlend::Opaque ? 1.0f : 0.0f);
+    glUseProgram(_instancedProgram.id);
+    glUniform1f(_instancedProgram.opaque, blend == MeshBlend::Opaque ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(_meshProgram.texture, 0);
+    glUniform1i(_instancedProgram.texture, 0);
     std::optional<bool> mirrored;
-    std::optional<GLuint> texture, vao;
-    for (size_t i = 0; i < count; ++i) {
-        const MeshDraw& draw = draws[i];
+    std::optional<GLuint> texture;
+    for (size_t first = 0; first < count;) {
+        const MeshDraw& draw = draws[first];
         const Mesh& m = mesh(draw.kind, draw.innerRadius);
+        size_t end = first + 1;
+        while (end < count && draws[end].mirrored == draw.mirrored && draws[end].texture == draw.texture &&
+               mesh(draws[end].kind, draws[end].innerRadius).vao == m.vao)
+            ++end;
         // A mirroring transform turns the winding around.
         if (mirrored != draw.mirrored) glFrontFace(draw.mirrored ? GL_CCW : GL_CW);
         mirrored = draw.mirrored;
         if (texture != draw.texture) glBindTexture(GL_TEXTURE_2D, draw.texture);
         texture = draw.texture;
-        if (vao != m.vao) glBindVertexArray(m.vao);
-        vao = m.vao;
-        glUniformMatrix4fv(_meshProgram.mvp, 1, GL_FALSE, &draw.mvp[0][0]);
-        glUniform4fv(_meshProgram.uvST, 1, &draw.uvScaleOffset[0]);
-        glUniform4fv(_meshProgram.color, 1, &draw.color[0]);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        glBindVertexArray(m.vao);
+        // (Bound again: making a mesh's buffers on first use binds those.)
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        // The run's instances start at its first draw; WebGL has no base instance, so the
+        // attributes are pointed there instead.
+        const size_t base = first * sizeof(Instance);
+        for (GLuint column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(2 + column);
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the bound buffer as a pointer
+            glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+            glVertexAttribDivisor(2 + column, 1);
+        }
+        glEnableVertexAttribArray(6);
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, uvScaleOffset)));
+        glVertexAttribDivisor(6, 1);
+        glEnableVertexAttribArray(7);
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribDivisor(7, 1);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(end - first));
+        ++_meshDrawCalls;
+        first = end;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -25,13 +26,17 @@ struct DrawItem {
     float depth;  // camera-space z of the object's origin
 };
 
-RenderDevice::MeshDraw meshDraw(RenderDevice& d, const DrawItem& item, const glm::mat4& viewProjection) {
+RenderDevice::MeshDraw meshDraw(RenderDevice& d, const DrawItem& item, const glm::mat4& viewProjection,
+                                glm::vec2 pixelsPerClipUnit) {
     const Material& m = *item.renderer->material();
+    const Texture* texture = m.mainTexture().get();
     return {item.renderer->mesh(),
             item.renderer->innerRadius(),
             viewProjection * item.model,
             glm::determinant(glm::mat3(item.model)) < 0,
-            d.textureHandle(m.mainTexture().get()),
+            d.textureHandle(texture,
+                            detail::leastTexelsPerPixel(viewProjection, item.model, pixelsPerClipUnit,
+                                                        item.renderer->mesh(), texture, m.mainTextureScaleOffset())),
             m.mainTextureScaleOffset(),
             m.effectiveColor()};
 }
@@ -42,6 +47,48 @@ namespace detail {
 
 // The built-in meshes all fit in the unit cube around the origin: its corners are this far out.
 constexpr float MESH_BOUNDING_RADIUS = 0.8660254f;
+
+float leastTexelsPerPixel(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec2 pixelsPerClipUnit,
+                          MeshKind mesh, const Texture* texture, glm::vec4 uvScaleOffset) {
+    if (!texture || texture->width() == 0 || !texture->mipmaps()) return 0;
+    const float sx = glm::length(glm::vec3(model[0])), sy = glm::length(glm::vec3(model[1]));
+    const float scale = std::max({sx, sy, glm::length(glm::vec3(model[2]))});
+    // The nearest the mesh comes to the eye, where it is drawn largest.
+    const float nearest = (viewProjection * model[3]).w - MESH_BOUNDING_RADIUS * scale;
+    if (!(nearest > 0) || !(scale > 0)) return 0;
+    // Texels per world unit, the least in any direction along the surface: the flat meshes
+    // spread u along their x and v along their y; a cube's faces turn, so its largest side counts.
+    const float texelsU = static_cast<float>(texture->width()) * std::abs(uvScaleOffset.x);
+    const float texelsV = static_cast<float>(texture->height()) * std::abs(uvScaleOffset.y);
+    const float density = mesh == MeshKind::Cube ? std::min(texelsU, texelsV) / scale
+                                                 : std::min(sx > 0 ? texelsU / sx : 0, sy > 0 ? texelsV / sy : 0);
+    // A step d in the world moves the clip point (x/w) by (row0·d − (x/w) row3·d) / w, and |x/w|
+    // is at most 1 on screen: a world unit spans at most |row0 − n row3| / w of clip space.
+    const glm::mat4 t = glm::transpose(viewProjection);
+    const auto reach = [&](const glm::vec4& row) {
+        const glm::vec3 r(row), depth(t[3]);
+        return std::sqrt(glm::dot(r, r) + 2 * std::abs(glm::dot(r, depth)) + glm::dot(depth, depth));
+    };
+    const float pixelsPerUnit =
+        std::max(reach(t[0]) * pixelsPerClipUnit.x, reach(t[1]) * pixelsPerClipUnit.y) / nearest;
+    return pixelsPerUnit > 0 ? density / pixelsPerUnit : 0;
+}
+
+bool quadFacesAway(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec2 pixelsPerClipUnit) {
+    // The quad's first triangle (bottom-left, top-left, top-right) as the rasterizer winds it.
+    const glm::mat4 mvp = viewProjection * model;
+    const glm::vec4 a = mvp * glm::vec4(-0.5f, -0.5f, 0, 1), b = mvp * glm::vec4(-0.5f, 0.5f, 0, 1),
+                    c = mvp * glm::vec4(0.5f, 0.5f, 0, 1);
+    // Partly behind the eye, it is clipped first: left to the rasterizer.
+    if (a.w <= 0 || b.w <= 0 || c.w <= 0) return false;
+    const glm::vec2 pa = glm::vec2(a) / a.w * pixelsPerClipUnit, pb = glm::vec2(b) / b.w * pixelsPerClipUnit,
+                    pc = glm::vec2(c) / c.w * pixelsPerClipUnit;
+    const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);  // counter-clockwise > 0
+    // Its front winds clockwise on screen, counter-clockwise when mirrored; nearly edge on, it
+    // is left to the rasterizer, whose rounding may see it the other way.
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+    return mirrored ? area < -1.0f : area > 1.0f;
+}
 
 bool outsideView(const glm::mat4& viewProjection, const glm::mat4& model) {
     const glm::vec3 centre = model[3];
@@ -61,9 +108,44 @@ bool outsideView(const glm::mat4& viewProjection, const glm::mat4& model) {
 
 }  // namespace detail
 
-namespace {}  // namespace
-
 namespace detail {
+
+void gatherAlike(std::vector<RenderDevice::MeshDraw>& draws) {
+    // Opaque meshes cover each other by the depth test alone, so their order changes no pixel
+    // (short of two at the very same depth): drawing all that look alike together makes a
+    // thousand pins a few instanced draws, and each kind still goes front to back, led by the
+    // kind whose nearest one is nearest.
+    struct Key {
+        MeshKind kind;
+        int ring;
+        bool mirrored;
+        GLuint texture;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> kinds;
+    std::vector<size_t> kindOf(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const RenderDevice::MeshDraw& d = draws[i];
+        const Key key{d.kind, d.kind == MeshKind::Ring ? static_cast<int>(std::lround(d.innerRadius * 1000)) : 0,
+                      d.mirrored, d.texture};
+        // Most frames hold a handful of kinds: a look from the back finds the usual one at once.
+        size_t k = kinds.size();
+        for (size_t j = kinds.size(); j-- > 0;)
+            if (kinds[j] == key) {
+                k = j;
+                break;
+            }
+        if (k == kinds.size()) kinds.push_back(key);
+        kindOf[i] = k;
+    }
+    if (kinds.size() <= 1) return;
+    std::vector<size_t> start(kinds.size() + 1, 0);
+    for (size_t k : kindOf) ++start[k + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<RenderDevice::MeshDraw> gathered(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) gathered[start[kindOf[i]]++] = draws[i];
+    draws = std::move(gathered);
+}
 
 glm::vec4 coverScaleOffset(int texW, int texH, int dstW, int dstH) {
     if (texW <= 0 || texH <= 0 || dstW <= 0 || dstH <= 0) return {1, 1, 0, 0};
@@ -143,6 +225,8 @@ void Renderer::renderCamera(Camera& camera) {
         drewBackground = true;
     }
 
+    // Clip space spans 2 across the viewport.
+    const glm::vec2 pixelsPerClipUnit(static_cast<float>(w) / 2, static_cast<float>(h) / 2);
     std::vector<DrawItem> opaque, transparent;
     const uint32_t mask = camera.cullingMask();
     for (MeshRenderer* r : MeshRenderer::all()) {
@@ -152,6 +236,9 @@ void Renderer::renderCamera(Camera& camera) {
         const glm::mat4 model = r->transform().localToWorld();
         // What this camera cannot see costs nothing: not even the vertices go to the GPU.
         if (detail::outsideView(viewProjection, model)) continue;
+        // Nor does a quad it sees from behind, which the rasterizer would drop whole: its
+        // texture need not be held for the frame.
+        if (r->mesh() == MeshKind::Quad && detail::quadFacesAway(viewProjection, model, pixelsPerClipUnit)) continue;
         const float depth = (view * model[3]).z;
         (r->material()->kind() == MaterialKind::Transparent ? transparent : opaque).push_back({r, model, depth});
     }
@@ -166,13 +253,14 @@ void Renderer::renderCamera(Camera& camera) {
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     std::vector<RenderDevice::MeshDraw> draws;
     draws.reserve(std::max(opaque.size(), transparent.size()));
-    for (const DrawItem& item : opaque) draws.push_back(meshDraw(*d, item, viewProjection));
+    for (const DrawItem& item : opaque) draws.push_back(meshDraw(*d, item, viewProjection, pixelsPerClipUnit));
+    detail::gatherAlike(draws);
     d->drawMeshes(draws.data(), draws.size(), RenderDevice::MeshBlend::Opaque);
     // The sky goes behind the opaque meshes, where they left it room: nothing is shaded twice.
     // A camera background covers the sky's part, so the two never meet.
     if (camera.clearFlags() == CameraClearFlags::Skybox && !drewBackground) d->drawSky(glm::inverse(viewProjection));
     draws.clear();
-    for (const DrawItem& item : transparent) draws.push_back(meshDraw(*d, item, viewProjection));
+    for (const DrawItem& item : transparent) draws.push_back(meshDraw(*d, item, viewProjection, pixelsPerClipUnit));
     d->drawMeshes(draws.data(), draws.size(), RenderDevice::MeshBlend::Alpha);
     drawnLastCamera() = static_cast<int>(opaque.size() + transparent.size());
     gl::check("camera");

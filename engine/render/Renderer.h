@@ -3,10 +3,14 @@
 // the screen starts black, the enabled cameras draw by depth into their targets or the screen,
 // then the 2D overlay passes (the UI) draw over the screen.
 #include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
 
 namespace engine {
 
 class Camera;
+class Texture;
 
 class Renderer {
 public:
@@ -32,4 +36,15 @@ glm::vec4 chainScaleOffset(glm::vec4 a, glm::vec4 b);
 // Whether a built-in mesh placed by model lies wholly outside the view of viewProjection (tested
 // by its bounding sphere, so what is only near the edge still counts as seen).
 bool outsideView(const glm::mat4& viewProjection, const glm::mat4& model);
+// The fewest texels of texture (its uv rectangle's) one screen pixel can cover where a built-in
+// mesh placed by model is drawn largest (at its nearest to the eye): a lower bound, 0 when none
+// can be given (no mipmaps, the mesh reaching behind the eye).
+float leastTexelsPerPixel(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec2 pixelsPerClipUnit,
+                          MeshKind mesh, const Texture* texture, glm::vec4 uvScaleOffset);
+// Whether a Quad placed by model is seen from behind through viewProjection (with room to spare:
+// nearly edge on, or reaching behind the eye, it is not), so that the rasterizer would cull it.
+bool quadFacesAway(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec2 pixelsPerClipUnit);
+// Reorders opaque draws so that those with the same mesh, winding and texture stand together
+// (each kind keeping its order), kinds in the order of their first draw.
+void gatherAlike(std::vector<RenderDevice::MeshDraw>& draws);
 }  // namespace engine::detail

@@ -88,14 +88,33 @@ void Texture::fill(Color32 c) {
 }
 
 void Texture::reinitialize(int width, int height) {
+    _opaqueWhenLetGo = false;
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
     _gpuDirty = true;
 }
 
+namespace {
+
+bool alphaAllOpaque(const std::vector<uint8_t>& pixels) {
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Texture::everyPixelOpaque() const {
+    if (_format == TextureFormat::RGB24) return true;
+    if (_pixels.empty()) return _width > 0 && _height > 0 && _opaqueWhenLetGo;
+    return alphaAllOpaque(_pixels);
+}
+
 void Texture::pixelsUploaded() {
-    if (keepPixelsAfterUpload) return;
+    if (keepPixelsAfterUpload || _pixels.empty()) return;
+    // What drawing it needs to know of its pixels is kept: whether a blend can be skipped.
+    _opaqueWhenLetGo = alphaAllOpaque(_pixels);
     _pixels.clear();
     _pixels.shrink_to_fit();
 }
@@ -105,7 +124,17 @@ void Texture::apply() {
     if (gpuHooks().upload) gpuHooks().upload(*this);
 }
 
+void Texture::applyRegion(int x, int y, int w, int h) {
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(_width, x + w), y1 = std::min(_height, y + h);
+    if (x1 <= x0 || y1 <= y0) return;
+    // Once the whole texture is due, the parts go up with it.
+    if (!_gpuDirty || (uploadInParts && !everOnGpu())) _dirtyRegions.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    if (gpuHooks().upload) gpuHooks().upload(*this);
+}
+
 void Texture::destroy() {
+    _dirtyRegions.clear();
     releaseGpu();
     _width = _height = 0;
     _pixels.clear();

@@ -33,6 +33,13 @@ public:
         _mipmaps = enabled;
         _gpuDirty = true;
     }
+    // How many smaller levels the GPU copy gets at most (-1: down to one pixel). A texture made of
+    // independent cells (an atlas) stops where a level would mix neighbouring cells.
+    int maxMipLevel() const { return _maxMipLevel; }
+    void maxMipLevel(int level) {
+        _maxMipLevel = level;
+        _gpuDirty = true;
+    }
     std::string name;
     bool srgb = false;
     bool linearFilter = true;
@@ -57,12 +64,28 @@ public:
     bool hasPixels() const { return !_pixels.empty() || _width == 0 || _height == 0; }
     // Called by the renderer once the pixels are up, for a texture that does not keep them.
     void pixelsUploaded();
+    // Whether every pixel is fully opaque (an RGB24 texture always is): read off the pixels, or,
+    // once they have gone to the GPU, off what they were as they went; false when nobody knows.
+    bool everyPixelOpaque() const;
 
     // New size; the pixels are cleared.
     void reinitialize(int width, int height);
 
     // Sends the CPU pixels to the GPU when a GPU context exists; otherwise they go on first use.
     void apply();
+    // Sends only this rectangle of the CPU pixels (and its part of the smaller levels) to the GPU:
+    // a texture that changes in parts, like an atlas taking one more picture, need not go up
+    // whole. Before its first upload the whole texture goes up anyway.
+    void applyRegion(int x, int y, int w, int h);
+    // For a texture changed only through applyRegion whose other parts are never shown (an
+    // atlas's free cells): its first GPU copy is made empty and filled only where it changed,
+    // rather than sent whole. (In a later context, it goes up whole.)
+    bool uploadInParts = false;
+    // Whether a GPU copy of it was ever made, in this context or an earlier one.
+    bool everOnGpu() const { return _gpuHandle != 0; }
+    // The rectangles changed since the last upload (x, y, w, h), for the renderer.
+    const std::vector<glm::ivec4>& dirtyRegions() const { return _dirtyRegions; }
+    void clearDirtyRegions() { _dirtyRegions.clear(); }
     // Drops the GPU copy and the pixels; the texture is 0 × 0 afterwards.
     void destroy();
 
@@ -99,6 +122,9 @@ private:
     unsigned _gpuHandle = 0;
     unsigned _gpuGeneration = 0;
     bool _gpuDirty = true;
+    int _maxMipLevel = -1;
+    bool _opaqueWhenLetGo = false;
+    std::vector<glm::ivec4> _dirtyRegions;
 
     void releaseGpu();
 };

@@ -80,3 +80,24 @@ TEST_F(HeadlessRender, ATextureThatNeedsNoPixelsLetsThemGoAtItsUploadAndStillDra
 }
 
 }  // namespace
+
+// Whether a texture can be drawn without blending outlives its pixels: a restored photo lets them
+// go at its upload, and is still drawn as the opaque picture it is.
+TEST_F(HeadlessRender, ATextureThatLetItsPixelsGoStillKnowsWhetherItIsOpaque) {
+    struct Case {
+        const char* what;
+        uint8_t cornerAlpha;
+        bool opaque;
+    };
+    for (const Case c : {Case{"every pixel opaque", 255, true}, Case{"one pixel see-through", 254, false}}) {
+        auto texture = std::make_shared<Texture>(8, 4);
+        texture->fill(rgba(0, 255, 0));
+        texture->setPixel32(7, 3, {0, 255, 0, c.cornerAlpha});
+        texture->keepPixelsAfterUpload = false;
+        EXPECT_EQ(texture->everyPixelOpaque(), c.opaque) << c.what;
+        texture->apply();
+        ASSERT_FALSE(texture->hasPixels()) << c.what;
+        EXPECT_EQ(texture->everyPixelOpaque(), c.opaque) << c.what << ", its pixels gone";
+    }
+    EXPECT_TRUE(Texture(4, 4, TextureFormat::RGB24).everyPixelOpaque());
+}

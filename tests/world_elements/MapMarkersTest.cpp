@@ -2,6 +2,8 @@
 // the record, and the marker's glide to each fix.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/ConstantsApp.h"
 #include "app/ConstantsEvent.h"
 #include "engine/core/SceneObject.h"
@@ -43,15 +45,81 @@ TEST(MapElement, ThumbnailsAreTheCentreSquareOfThePhoto) {
     struct Case {
         int w, h, side, x0, y0;
     };
-    for (const Case c : {Case{1920, 1080, 1080, 420, 0}, Case{1080, 1920, 1080, 0, 420}, Case{640, 640, 640, 0, 0}}) {
+    for (const Case c : {Case{192, 108, 108, 42, 0}, Case{108, 192, 108, 0, 42}, Case{64, 64, 64, 0, 0}}) {
         auto source = gradient(c.w, c.h);
-        auto square = MapElement::centreSquare(*source);
-        ASSERT_EQ(square->width(), c.side);
-        ASSERT_EQ(square->height(), c.side);
-        EXPECT_TRUE(square->mipmaps());
-        EXPECT_EQ(square->getPixel32(0, 0), source->getPixel32(c.x0, c.y0)) << c.w << "x" << c.h;
-        EXPECT_EQ(square->getPixel32(c.side - 1, c.side - 1), source->getPixel32(c.x0 + c.side - 1, c.y0 + c.side - 1));
+        auto* pin = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+        pin->setPhoto(source, 43.5f, -77.25f, "20261224T100000");
+        const auto page = pin->thumbnail();
+        ASSERT_NE(page, nullptr);
+        const glm::vec4 rect = pin->thumbnailRect();
+        const int side = static_cast<int>(std::lround(rect.x * static_cast<float>(page->width())));
+        const int x = static_cast<int>(std::lround(rect.z * static_cast<float>(page->width())));
+        const int y = static_cast<int>(std::lround(rect.w * static_cast<float>(page->height())));
+        ASSERT_EQ(side, c.side) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(rect.x, rect.y);
+        EXPECT_EQ(page->getPixel32(x, y), source->getPixel32(c.x0, c.y0)) << c.w << "x" << c.h;
+        EXPECT_EQ(page->getPixel32(x + side - 1, y + side - 1),
+                  source->getPixel32(c.x0 + c.side - 1, c.y0 + c.side - 1));
+        auto* renderer = pin->sceneObject().findPath("photo")->getComponent<engine::MeshRenderer>();
+        EXPECT_EQ(renderer->material()->mainTexture(), page);
+        EXPECT_EQ(renderer->material()->mainTextureScaleOffset(), rect);
     }
+}
+
+TEST(MapElement, AThumbnailLargerThanACellIsAveragedDownToFitIt) {
+    auto* pin = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+    pin->setPhoto(gradient(1080, 1920), 43.5f, -77.25f, "20261224T100000");
+    ASSERT_NE(pin->thumbnail(), nullptr);
+    EXPECT_FLOAT_EQ(pin->thumbnailRect().x * static_cast<float>(pin->thumbnail()->width()),
+                    static_cast<float>(MapElement::THUMBNAIL_CELL));
+}
+
+TEST(MapElement, APinsCellIsTakenAgainOnceThePinHasGone) {
+    auto* first = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+    auto* second = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+    auto red = std::make_shared<engine::Texture>(32, 32);
+    red->fill({255, 0, 0, 255});
+    auto blue = std::make_shared<engine::Texture>(32, 32);
+    blue->fill({0, 0, 255, 255});
+    first->setPhoto(red, 43.5f, -77.25f, "20261224T100000");
+    second->setPhoto(red, 43.5f, -77.25f, "20261224T110000");
+    const glm::vec4 firstRect = first->thumbnailRect();
+    EXPECT_NE(firstRect, second->thumbnailRect());
+    EXPECT_EQ(first->thumbnail(), second->thumbnail());  // one page: drawn together
+    engine::SceneObject::destroy(&first->sceneObject());
+    runFrame();
+
+    auto* third = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+    third->setPhoto(blue, 43.5f, -77.25f, "20261224T120000");
+    EXPECT_EQ(third->thumbnailRect(), firstRect);
+    const auto& page = *third->thumbnail();
+    const int x = static_cast<int>(std::lround(firstRect.z * static_cast<float>(page.width())));
+    const int y = static_cast<int>(std::lround(firstRect.w * static_cast<float>(page.height())));
+    EXPECT_EQ(page.getPixel32(x + 5, y + 5), (engine::Color32{0, 0, 255, 255}));
+    // The pin that stayed still shows its own picture.
+    const glm::vec4 r = second->thumbnailRect();
+    EXPECT_EQ(page.getPixel32(static_cast<int>(std::lround(r.z * static_cast<float>(page.width()))) + 5,
+                              static_cast<int>(std::lround(r.w * static_cast<float>(page.height()))) + 5),
+              (engine::Color32{255, 0, 0, 255}));
+}
+
+TEST(MapElement, AThumbnailThatArrivesAfterThePinStartedShowsOnIt) {
+    auto* pin = engine::Templates::instantiate("Prefabs/MapElement")->getComponent<MapElement>();
+    pin->setPlace(43.5f, -77.25f, "20261224T100000");
+    runFrames(3);  // started and drawn without a picture
+    auto* renderer = pin->sceneObject().findPath("photo")->getComponent<engine::MeshRenderer>();
+    EXPECT_EQ(renderer->material()->mainTexture(), nullptr);
+    auto green = std::make_shared<engine::Texture>(40, 30);
+    green->fill({0, 200, 0, 255});
+    pin->picture(green);
+    ASSERT_NE(pin->thumbnail(), nullptr);
+    EXPECT_EQ(renderer->material()->mainTexture(), pin->thumbnail());
+    EXPECT_EQ(renderer->material()->mainTextureScaleOffset(), pin->thumbnailRect());
+    const glm::vec4 r = pin->thumbnailRect();
+    const auto& page = *pin->thumbnail();
+    EXPECT_EQ(page.getPixel32(static_cast<int>(std::lround(r.z * static_cast<float>(page.width()))) + 2,
+                              static_cast<int>(std::lround(r.w * static_cast<float>(page.height()))) + 2),
+              (engine::Color32{0, 200, 0, 255}));
 }
 
 TEST(MapElement, TheStarFollowsItsOwnRecordOnly) {

@@ -127,31 +127,40 @@ build_libzip() {
 }
 
 build_icu() {
-  local dir native=$deps/build/icu-native wasm=$deps/build/icu
+  local dir cross=$deps/build/icu-cross wasm=$deps/build/icu
   dir=$(unpack icu)
-  # A cross build of ICU needs a native build of the same source for its tools.
-  mkdir -p "$native" "$wasm"
-  (cd "$native" && CFLAGS= CXXFLAGS= "$dir/source/configure" -q --disable-tests --disable-samples \
-    --disable-extras --disable-layoutex && make -s -j "$jobs")
-  # config.sub does not know "emscripten"; ICU's Linux makefile fragment suits emcc. The data is one
-  # archive file (icudt*.dat) read at run time, so no target assembly is needed; the archive is
-  # the same for every little-endian ASCII platform and ships prebuilt in the source.
-  (cd "$wasm" && emconfigure "$dir/source/configure" --host=i686-pc-linux-gnu --with-cross-build="$native" \
+  # A cross build of ICU names a native build of the same source for its tools, which only the
+  # data needs. The data is the prebuilt archive (icudt*.dat, read at run time, the same for every
+  # little-endian ASCII platform), so the native side is only the two files ICU's makefiles read
+  # from it, and the tools it would run are never asked for.
+  rm -rf "$cross" "$wasm" && mkdir -p "$cross/config" "$wasm"
+  cat >"$cross/config/icucross.mk" <<MK
+CROSS_ICU_VERSION=$(sed -n 's/^#define U_ICU_VERSION "\(.*\)"/\1/p' "$dir/source/common/unicode/uvernum.h")
+TOOLEXEEXT=
+TOOLBINDIR=\$(cross_buildroot)/bin
+TOOLLIBDIR=\$(cross_buildroot)/lib
+INVOKE=
+PKGDATA_INVOKE=
+MK
+  echo 'CURR_FULL_DIR?=$(shell pwd | sed '"'"'s/ /\\ /g'"'"')' >"$cross/config/icucross.inc"
+  # config.sub does not know "emscripten"; ICU's Linux makefile fragment suits emcc.
+  (cd "$wasm" && emconfigure "$dir/source/configure" --host=i686-pc-linux-gnu --with-cross-build="$cross" \
     --enable-static --disable-shared --disable-tools --disable-tests --disable-samples --disable-extras \
-    --disable-layoutex --with-data-packaging=archive --prefix="$prefix" && emmake make -j "$jobs")
+    --disable-layoutex --disable-icuio --with-data-packaging=archive --prefix="$prefix" &&
+    mkdir -p lib bin && emmake make -j "$jobs" -C stubdata && emmake make -j "$jobs" -C common && emmake make -j "$jobs" -C i18n)
   cp "$wasm"/lib/libicuuc.a "$wasm"/lib/libicui18n.a "$prefix/lib/"
   cp "$wasm"/stubdata/libicudata.a "$prefix/lib/"
   mkdir -p "$prefix/include/unicode" "$prefix/share/icu"
   cp "$dir"/source/common/unicode/*.h "$dir"/source/i18n/unicode/*.h "$prefix/include/unicode/"
-  # The data without what the app never asks for (currency, language and unit names, spelled-out
-  # numbers, transliteration, legacy charsets). Dates (which load the zone names), country names
-  # (place names end in one), number symbols, collation, break rules and dictionaries, and the
-  # character properties stay.
+  # The data without what the app never asks for (language and unit names, spelled-out numbers,
+  # transliteration, legacy charsets): 19 MB of the 31. Dates (whose formats load the zone names and
+  # the currency data), country names (place names end in one), number symbols, collation, break
+  # rules and dictionaries, and the character properties stay.
   local data=$deps/build/icu-data name
   rm -rf "$data" && mkdir -p "$data/in" "$data/out"
   cp "$dir"/source/data/in/icudt*l.dat "$data/in/"
   name=$(basename "$data"/in/icudt*l.dat)
-  icupkg -l "$data/in/$name" | grep -E '^(curr|lang|unit|rbnf|translit)/|\.cnv$' >"$data/unwanted.txt"
+  icupkg -l "$data/in/$name" | grep -E '^(lang|unit|rbnf|translit)/|\.cnv$' >"$data/unwanted.txt"
   (cd "$data/in" && icupkg -r ../unwanted.txt "$name" "../out/$name")
   rm -f "$prefix"/share/icu/icudt*.dat
   cp "$data/out/$name" "$prefix/share/icu/"

@@ -132,6 +132,7 @@ struct FetchHttpClient::State : std::enable_shared_from_this<FetchHttpClient::St
     }
 
     static Transfer& of(emscripten_fetch_t* fetch) { return *static_cast<Transfer*>(fetch->userData); }
+    static void completeWithReply(Transfer& t, emscripten_fetch_t* fetch);
     static void onSuccess(emscripten_fetch_t* fetch);
     static void onError(emscripten_fetch_t* fetch);
     static void onProgress(emscripten_fetch_t* fetch);
@@ -231,9 +232,8 @@ void FetchHttpClient::State::cancelAll() {
     transfers.clear();
 }
 
-void FetchHttpClient::State::onSuccess(emscripten_fetch_t* fetch) {
-    Transfer& t = of(fetch);
-    if (t.completed) return;
+// A whole reply, whatever its status: its text, unless it is over the bound.
+void FetchHttpClient::State::completeWithReply(Transfer& t, emscripten_fetch_t* fetch) {
     if (fetch->numBytes > t.request.maxResponseBytes)
         return t.owner->complete(
             t, networkError("reply larger than " + std::to_string(t.request.maxResponseBytes) + " bytes"));
@@ -242,6 +242,11 @@ void FetchHttpClient::State::onSuccess(emscripten_fetch_t* fetch) {
     if (fetch->data) r.text.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
     r.headers = responseHeaders(fetch);
     t.owner->complete(t, std::move(r));
+}
+
+void FetchHttpClient::State::onSuccess(emscripten_fetch_t* fetch) {
+    Transfer& t = of(fetch);
+    if (!t.completed) completeWithReply(t, fetch);
 }
 
 // The fetch API reports every status outside 200-299 here, beside the failures where no reply
@@ -254,14 +259,7 @@ void FetchHttpClient::State::onError(emscripten_fetch_t* fetch) {
         // certificate that does not verify and a server that does not allow this page all look the same.
         return t.owner->complete(t, networkError("no reply the page may read (the server cannot be reached, or it does "
                                                  "not allow this page's requests: no CORS headers)"));
-    if (fetch->numBytes > t.request.maxResponseBytes)
-        return t.owner->complete(
-            t, networkError("reply larger than " + std::to_string(t.request.maxResponseBytes) + " bytes"));
-    HttpResponse r;
-    r.statusCode = fetch->status;
-    if (fetch->data) r.text.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
-    r.headers = responseHeaders(fetch);
-    t.owner->complete(t, std::move(r));
+    completeWithReply(t, fetch);
 }
 
 // Bytes so far (and the announced length, 0 when none) against the bound: a longer reply is

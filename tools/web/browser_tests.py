@@ -125,6 +125,11 @@ def a_pinned_photo_is_there_after_the_tab_is_closed_and_opened_again(ctx):
 
 
 def linux_demo(ctx):
+    # The Linux suite's demo test keeps its screenshots beside the program; played here otherwise.
+    kept = os.path.join(os.path.dirname(os.path.dirname(ctx.linux_binary)), "demo-screenshots")
+    if os.path.isdir(kept) and os.path.getmtime(kept) >= os.path.getmtime(ctx.linux_binary) and \
+            len([n for n in os.listdir(kept) if n.endswith(".png")]) >= 10:
+        return kept
     out = os.path.join(ctx.work, "linux-demo")
     data = os.path.join(ctx.work, "linux-demo-data")
     result = subprocess.run(

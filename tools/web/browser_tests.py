@@ -91,6 +91,56 @@ def the_page_starts_at_the_agreement(ctx):
         browser.close()
 
 
+def wait_for_line(browser, text, timeout):
+    deadline = time.time() + timeout
+    while text not in console_text(browser):
+        check(time.time() < deadline, f"no line {text!r} within {timeout} s:\n" + console_text(browser)[-2000:])
+        browser.evaluate("1")  # takes in the console lines sent meanwhile
+        time.sleep(0.3)
+
+
+def find_colour(browser, png, colour, tolerance=30):
+    """The centre (CSS pixels) of the pixels of a colour in a screenshot of the page, or None."""
+    return browser.evaluate("""(async () => {
+        const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(%r), c => c.charCodeAt(0))]));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const d = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        let sx = 0, sy = 0, n = 0;
+        for (let y = 0; y < bitmap.height; y += 2)
+          for (let x = 0; x < bitmap.width; x += 2) {
+            const i = (y * bitmap.width + x) * 4;
+            if (Math.abs(d[i] - %d) < %d && Math.abs(d[i + 1] - %d) < %d && Math.abs(d[i + 2] - %d) < %d) { sx += x; sy += y; n++; }
+          }
+        return n < 50 ? null : [sx / n / devicePixelRatio, sy / n / devicePixelRatio];
+    })()""" % (__import__("base64").b64encode(png).decode(), colour[0], tolerance, colour[1], tolerance, colour[2],
+               tolerance), await_promise=True)
+
+
+@test
+def a_finger_on_the_page_accepts_the_agreement(ctx):
+    browser = ctx.browser(540, 960)
+    try:
+        browser.navigate(ctx.base_url)
+        wait_for_line(browser, "opening screen: Screens/ScreenIntro", 120)
+        time.sleep(1.5)  # the agreement fades in
+        path = os.path.join(ctx.work, "before-touch.png")
+        browser.screenshot(path)
+        with open(path, "rb") as f:
+            accept = find_colour(browser, f.read(), (253, 182, 44))  # the Accept button's yellow
+        check(accept, "no Accept button on the page")
+        x, y = accept
+        # A real touch through the browser: the page's touch events, not the scenario runner.
+        browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        time.sleep(0.15)
+        browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        wait_for_line(browser, "FLOW INTRO_CLOSE", 30)
+        wait_for_line(browser, "opening screen: Screens/ScreenGameplay", 30)
+    finally:
+        browser.close()
+
+
 @test
 def a_refused_flag_is_said_on_the_page(ctx):
     browser = ctx.browser()

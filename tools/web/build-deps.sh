@@ -173,9 +173,6 @@ if [[ ${1:-} == --one ]]; then
   exit
 fi
 
-all=(headers zlib sqlite3 pugixml libpng libjpeg freetype harfbuzz sndfile libzip icu)
-wanted=("$@")
-[[ ${#wanted[@]} -gt 0 ]] || wanted=("${all[@]}")
 
 # A library is built again only when the way it is built (its build function, the shared helpers,
 # the flags) or its source package's version changed since it was built (a stamp per library in
@@ -193,12 +190,12 @@ stamp_of() {
   echo "$how $package $version"
 }
 
-status=0
-for lib in "${wanted[@]}"; do
+build_one() {
+  local lib=$1 stamp start
   stamp=$(stamp_of "$lib")
   if [[ ${FORCE:-0} != 1 && -f $prefix/stamps/$lib && $(cat "$prefix/stamps/$lib") == "$stamp" ]]; then
     echo "web-deps: $lib already built"
-    continue
+    return 0
   fi
   start=$(date +%s)
   if "$0" --one "$lib" >"$deps/logs/$lib.log" 2>&1; then
@@ -207,7 +204,27 @@ for lib in "${wanted[@]}"; do
   else
     rm -f "$prefix/stamps/$lib"
     echo "web-deps: $lib FAILED after $(( $(date +%s) - start )) s (see build/web-deps/logs/$lib.log)"
-    status=1
+    return 1
   fi
-done
+}
+
+build_serially() {
+  local status=0 lib
+  for lib in "$@"; do build_one "$lib" || status=1; done
+  return $status
+}
+
+if [[ $# -gt 0 ]]; then
+  build_serially "$@"
+  exit
+fi
+# Everything: the headers and zlib (the others link it) first, then two lanes side by side, so
+# one library's configure step (one core, and most of some libraries' time) runs beside another's
+# compiling.
+build_serially headers zlib || exit 1
+build_serially libpng freetype harfbuzz libjpeg pugixml libzip &
+lane=$!
+status=0
+build_serially sqlite3 sndfile icu || status=1
+wait "$lane" || status=1
 exit $status

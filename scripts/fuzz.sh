@@ -19,8 +19,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 # The same leaks inside system libraries as the suite allows (fontconfig, behind the text layout).
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=0
-for corpus in fuzz/corpus/*/; do
+# One target: its result line in $work/NAME.result, its exit status 1 on a finding.
+fuzz_one() {
+  local corpus=$1 name target log runs
   name=$(basename "$corpus")
   target=build/fuzz/fuzz/fuzz_$name
   cp -r "$corpus" "$work/$name"
@@ -29,11 +30,24 @@ for corpus in fuzz/corpus/*/; do
   if "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$findings/$name-" "$work/$name" >"$log" 2>&1; then
     runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
-    echo "fuzz_$name: $runs executions in ${seconds}s, no finding"
+    echo "fuzz_$name: $runs executions in ${seconds}s, no finding" >"$work/$name.result"
   else
-    echo "fuzz_$name: FINDING (see $log and $findings/)"
-    tail -40 "$log"
-    failed=1
+    { echo "fuzz_$name: FINDING (see $log and $findings/)"; tail -40 "$log"; } >"$work/$name.result"
+    return 1
   fi
+}
+
+# As many targets at once as there are cores (each fuzzes on one), results in the corpora's order.
+failed=0
+corpora=(fuzz/corpus/*/)
+at_once=$(nproc)
+for ((i = 0; i < ${#corpora[@]}; i += at_once)); do
+  pids=()
+  for corpus in "${corpora[@]:i:at_once}"; do
+    fuzz_one "$corpus" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  for corpus in "${corpora[@]:i:at_once}"; do cat "$work/$(basename "$corpus").result"; done
 done
 exit "$failed"

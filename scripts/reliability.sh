@@ -40,8 +40,11 @@ run_ctest() {
 }
 
 run_fuzz() { bash scripts/fuzz.sh; }
+# Line tables only in CI here too (see scripts/build.sh).
+tsan_flags=()
+[ "${CI:-}" = true ] && tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 run_tsan() {
-  cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$cores" | grep -E 'error|FAILED|No space' ;
+  cmake --preset tsan "${tsan_flags[@]}" >/dev/null && cmake --build --preset tsan -j "$cores" | grep -E 'error|FAILED|No space' ;
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
   run_ctest tsan
 }

@@ -23,6 +23,12 @@
 #include "services/Services.h"
 #include "services/gallery/Gallery.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 using engine::Log;
 using engine::Texture;
 using engine::TextureFormat;
@@ -286,7 +292,34 @@ namespace {
 
 // Thumbnails in from the workers, handed to their listeners a few milliseconds' worth a frame:
 // a thousand pins whose pictures all came during one slow frame must not make the next one slower.
-constexpr auto THUMBNAIL_HANDOVER_BUDGET = std::chrono::milliseconds(4);
+// How many milliseconds depends on what the rest of the frame costs: the handovers fill what the
+// last frame left of THUMBNAIL_FRAME_TARGET (a quick frame takes many, so a thousand pins fill in
+// a few dozen frames; a frame already slow from drawing takes only the least, so it is not made
+// slower than it was).
+constexpr auto THUMBNAIL_FRAME_TARGET = std::chrono::milliseconds(30);
+constexpr auto THUMBNAIL_HANDOVER_LEAST = std::chrono::milliseconds(2);
+constexpr auto THUMBNAIL_HANDOVER_MOST = std::chrono::milliseconds(12);
+
+// The time one drain's handovers may take, from when the previous drain started and what its
+// handovers took: the rest of the last frame is the gap between the two less those handovers.
+struct HandoverPacing {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastStart{};
+    Clock::duration lastSpent{};
+
+    Clock::duration budget(Clock::time_point now) const {
+        // The first drain of a run of handovers knows no frame before it.
+        const auto gap = now - lastStart;
+        if (lastStart == Clock::time_point{} || gap > std::chrono::seconds(1)) return THUMBNAIL_HANDOVER_LEAST;
+        return std::clamp<Clock::duration>(THUMBNAIL_FRAME_TARGET - (gap - lastSpent), THUMBNAIL_HANDOVER_LEAST,
+                                           THUMBNAIL_HANDOVER_MOST);
+    }
+};
+
+HandoverPacing& handoverPacing() {
+    static HandoverPacing pacing;
+    return pacing;
+}
 
 struct ReadyThumbnail {
     std::string uid;
@@ -301,7 +334,9 @@ std::deque<ReadyThumbnail>& readyThumbnails() {
 }  // namespace
 
 void PhotoManager::_handOverThumbnails() {
-    const auto until = std::chrono::steady_clock::now() + THUMBNAIL_HANDOVER_BUDGET;
+    const auto start = std::chrono::steady_clock::now();
+    HandoverPacing& pacing = handoverPacing();
+    const auto until = start + pacing.budget(start);
     auto& ready = readyThumbnails();
     while (!ready.empty()) {
         ReadyThumbnail next = std::move(ready.front());
@@ -315,18 +350,44 @@ void PhotoManager::_handOverThumbnails() {
         }
         if (std::chrono::steady_clock::now() >= until) break;
     }
+    pacing.lastStart = start;
+    pacing.lastSpent = std::chrono::steady_clock::now() - start;
     // The rest on the next frame (a task posted from a task runs on the next drain).
     if (!ready.empty()) engine::MainThread::post([] { _handOverThumbnails(); });
 }
 
+namespace {
+
+// A thumbnail worker yields to the frames: on a device with few cores, entering map mode sets a
+// thousand reads going at once, and at the frames' own priority they would take the cores from
+// the main thread and the renderer just when the map first draws. What the frames leave over is
+// plenty for them (a thumbnail is a small file), so the pins' pictures come no later.
+void yieldToTheFrames() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    constexpr int THUMBNAIL_WORKER_NICENESS = 10;
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    if (setpriority(PRIO_PROCESS, thread, THUMBNAIL_WORKER_NICENESS) != 0)
+        Log::info("[PhotoManager] the thumbnail worker keeps its priority");
+#endif
+}
+
+}  // namespace
+
 BackgroundDecoder& PhotoManager::_thumbnailDecoder() {
-    static BackgroundDecoder decoder([](const std::string& uid) { return thumbnailFromFiles(uid); },
-                                     [](const std::string& uid, std::shared_ptr<Texture> thumbnail) {
-                                         auto& ready = readyThumbnails();
-                                         ready.push_back({uid, std::move(thumbnail)});
-                                         if (ready.size() == 1) engine::MainThread::post([] { _handOverThumbnails(); });
-                                     },
-                                     BackgroundDecoder::defaultWorkers());
+    static BackgroundDecoder decoder(
+        [](const std::string& uid) {
+            yieldToTheFrames();
+            return thumbnailFromFiles(uid);
+        },
+        [](const std::string& uid, std::shared_ptr<Texture> thumbnail) {
+            auto& ready = readyThumbnails();
+            ready.push_back({uid, std::move(thumbnail)});
+            if (ready.size() == 1) engine::MainThread::post([] { _handOverThumbnails(); });
+        },
+        BackgroundDecoder::defaultWorkers());
     return decoder;
 }
 

@@ -28,6 +28,25 @@ std::vector<Span> spans(int source, int target) {
     return out;
 }
 
+// Exactly half the size each way, as every step of a mip chain is: each output pixel averages its
+// 2 x 2 block. The same bytes the weighted passes give (weights of one half sum exactly in
+// floats, and the rounding of a quarter of the sum is (sum + 2) / 4), at a fraction of the cost:
+// an atlas sends each new cell's smaller levels up as it comes.
+std::vector<uint8_t> halveRgba(const std::vector<uint8_t>& pixels, int w, int outW, int outH) {
+    std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * 4);
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < outH; ++y) {
+        const uint8_t* top = &pixels[static_cast<size_t>(y) * 2 * stride];
+        const uint8_t* bottom = top + stride;
+        uint8_t* dst = &out[static_cast<size_t>(y) * outW * 4];
+        for (int x = 0; x < outW * 4; ++x) {
+            const size_t i = static_cast<size_t>(x / 4) * 8 + static_cast<size_t>(x % 4);
+            dst[x] = static_cast<uint8_t>((top[i] + top[i + 4] + bottom[i] + bottom[i + 4] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void fitInside(int w, int h, int maxSize, int& outW, int& outH) {
@@ -45,6 +64,9 @@ void fitInside(int w, int h, int maxSize, int& outW, int& outH) {
 
 std::vector<uint8_t> downscaleRgba(const std::vector<uint8_t>& pixels, int w, int h, int outW, int outH) {
     if (outW == w && outH == h) return pixels;
+    if (outW > 0 && outH > 0 && w == outW * 2 && h == outH * 2 &&
+        pixels.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        return halveRgba(pixels, w, outW, outH);
     const auto xs = spans(w, outW), ys = spans(h, outH);
     // Horizontal pass into floats, then vertical pass into bytes.
     std::vector<float> rows(static_cast<size_t>(outW) * h * 4, 0.0f);

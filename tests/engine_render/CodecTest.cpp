@@ -355,4 +355,33 @@ TEST(ImageResize, FitsInsideAndAveragesWhatItCovers) {
     EXPECT_EQ(downscaleRgba(square, 2, 2, 1, 1), (std::vector<uint8_t>{50, 10, 20, 255}));
 }
 
+// Halving (each step of a mip chain) is every output pixel's 2 x 2 block averaged and rounded
+// half up, as the weighted passes give it, bytes alike for every value a byte holds; sizes
+// that are not halves go on being averaged by coverage.
+TEST(ImageResize, HalvingAveragesEachBlockAsCoverageDoes) {
+    std::mt19937 random(7);
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {192, 192}, {6, 4}, {2, 384}, {10, 2}}) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        for (auto& p : pixels) p = static_cast<uint8_t>(random() % 256);
+        // The extremes too, where rounding a quarter up meets the top of a byte.
+        std::fill_n(pixels.begin(), 8, uint8_t{255});
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(w) * 4, 8, uint8_t{254});
+        const auto half = downscaleRgba(pixels, w, h, w / 2, h / 2);
+        ASSERT_EQ(half.size(), static_cast<size_t>(w / 2) * (h / 2) * 4);
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const auto at = [&](int px, int py) { return pixels[(static_cast<size_t>(py) * w + px) * 4 + c]; };
+                    const double mean =
+                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) /
+                        4.0;
+                    ASSERT_EQ(half[(static_cast<size_t>(y) * (w / 2) + x) * 4 + c], std::lround(mean))
+                        << w << " x " << h << " at " << x << ", " << y;
+                }
+    }
+    // 4 into 3 is no halving: the middle output still takes two thirds of each pixel it covers.
+    const std::vector<uint8_t> row = {0, 0, 0, 0, 120, 120, 120, 120, 240, 240, 240, 240, 60, 60, 60, 60};
+    EXPECT_EQ(downscaleRgba(row, 4, 1, 3, 1)[4], 180);
+}
+
 }  // namespace

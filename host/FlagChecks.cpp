@@ -224,6 +224,9 @@ std::string locationSource(const std::string& value) {
     const std::string rest = colon == std::string::npos ? "" : value.substr(colon + 1);
     if (kind == "gpsd") return gpsdAddress(value, rest);
     if (value == "off" || value == "scripted" || value == "auto" || value == "geoclue") return {};
+#ifdef __EMSCRIPTEN__
+    if (value == "browser") return {};  // the page's Geolocation API, the web host's default
+#endif
     if (kind == "fixed") return fixedLocation(value, rest);
     if ((kind == "nmea" || kind == "gpx") && colon != std::string::npos) {
         std::string problem = readableFile(rest);

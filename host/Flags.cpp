@@ -78,7 +78,8 @@ const std::vector<Flag>& flags() {
          "(the default headless), geoclue (GeoClue2 only), nmea:FILE or gpx:FILE (a track replayed, at most 64 MB), "
          "nmea:DEVICE "
          "(a serial receiver such as /dev/ttyUSB0), fixed:LAT,LON[,ACCURACY], "
-         "scripted (moved by a scenario's fix steps; the default with --scenario), off.",
+         "scripted (moved by a scenario's fix steps; the default with --scenario), off; in a browser page, browser "
+         "(the browser's position, the page's default), fixed:..., scripted or off.",
          locationSource},
         {"tiles", "SOURCE",
          "Street-map tiles: offline (the default: coasts, borders and places drawn from the build's data), "

@@ -9,6 +9,7 @@
 #include "services/Services.h"
 #include "services/camera/NoCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
+#include "services/camera/web/OrientationArSession.h"
 #include "services/camera/world/WorldCamera.h"
 #include "services/device/linux/DesktopPermissions.h"
 #include "services/device/linux/DesktopTorch.h"
@@ -23,6 +24,7 @@
 #include "services/location/UnavailableLocation.h"
 #include "services/location/linux/FixedLocation.h"
 #include "services/location/linux/ScriptedLocation.h"
+#include "services/location/web/BrowserLocation.h"
 #include "services/map/linux/TileSetting.h"
 #include "services/media/NoMicrophone.h"
 #include "services/media/web/BrowserMp4Recorder.h"
@@ -35,16 +37,17 @@ namespace {
 using engine::Settings;
 using services::Services;
 
-// Until the page asks the phone for its position, a position is one the run names: a scripted
-// session's fixes or a fixed place.
+// The browser's own position unless the run names another: a scripted session's fixes (a
+// scenario's default), a fixed place, or none.
 std::shared_ptr<services::LocationService> location() {
     using namespace services;
-    const std::string choice = Settings::get("location", "off");
+    const std::string choice = Settings::get("location", "browser");
+    if (choice == "browser") return std::make_shared<BrowserLocation>();
     if (choice == "scripted") return std::make_shared<ScriptedLocation>();
     if (choice.rfind("fixed:", 0) == 0) return FixedLocation::fromSetting(std::string_view(choice).substr(6));
     if (choice == "off") return std::make_shared<UnavailableLocation>(UnavailableLocation::switchedOff());
-    return std::make_shared<UnavailableLocation>(
-        UnavailableLocation::misconfigured("--location '" + choice + "' is none of scripted, fixed:LAT,LON[,ACCURACY], off in the browser"));
+    return std::make_shared<UnavailableLocation>(UnavailableLocation::misconfigured(
+        "--location '" + choice + "' is none of browser, scripted, fixed:LAT,LON[,ACCURACY], off in the browser"));
 }
 
 // The street map's tiles as --tiles names them, as on Linux, except the offline basemap: it is
@@ -83,7 +86,9 @@ void bindWebServices() {
     Services::bind<CameraDevice>(std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); }),
                                  static_cast<int>(CameraFacing::BACK));
     Services::bind<CameraDevice>(std::make_shared<NoCameraDevice>(CameraFacing::FRONT), static_cast<int>(CameraFacing::FRONT));
-    Services::bind<ArSession>(std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
+    // Tracking follows the camera's feed; the view turns with the phone where it says how it is held.
+    Services::bind<ArSession>(std::make_shared<OrientationArSession>(
+        std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); })));
     Services::bind<Microphone>(microphone());
     Services::bind<RecorderFactory>(std::make_shared<BrowserRecorderFactory>());
 

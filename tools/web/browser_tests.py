@@ -9,6 +9,7 @@ Usage: tools/web/browser_tests.py [--site build/web/site] [--linux build/default
 Prints one line per test and a summary; exit status 0 when every test passed.
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -18,7 +19,8 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
-from scenario import ROOT, play, serve  # noqa: E402
+from scenario import PAGE_OUT, ROOT, play, serve  # noqa: E402
+from scenario import files_of as scenario_files_of  # noqa: E402
 import test_fetch  # noqa: E402
 
 # The golden images' tolerance (tests/support/Golden.h): rasteriser differences, not a wrong picture.
@@ -28,6 +30,9 @@ OFF_SHARE = 0.005
 # The demo's screenshots that cannot match: the offline basemap is not carried by the page (its data
 # is 78 MB and its renderer, Cairo, has no web build here), so the map shows its grid under the pins.
 DIFFERENT_ON_THE_WEB = {"06-map.png": "the offline basemap is not part of the web build"}
+# What the clock puts on screen differs between two runs made minutes apart: the preview's time of
+# day the photo was taken (left, top, right, bottom, in the 1080 x 1920 screenshot).
+CLOCK_ON_SCREEN = {"08-preview.png": [(820, 1740, 1080, 1880)]}
 
 TESTS = []
 
@@ -212,7 +217,7 @@ def the_demo_plays_through_and_looks_as_on_linux(ctx):
                 problems.append(f"{name}: not written in the browser")
                 continue
             with open(os.path.join(linux_out, name), "rb") as a, open(web_shot, "rb") as b:
-                r = browser.compare_pngs(a.read(), b.read(), CHANNEL_DIFFERENCE)
+                r = browser.compare_pngs(a.read(), b.read(), CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN.get(name, ()))
             matches = r["mean"] <= MEAN_DIFFERENCE and r["offShare"] <= OFF_SHARE and r["sizes"][0] == r["sizes"][1]
             verdict = "matches" if matches else "differs"
             if name in DIFFERENT_ON_THE_WEB:
@@ -244,6 +249,107 @@ def a_server_that_refuses_the_page_or_never_answers_or_sends_too_much_is_a_logge
 def without_tiles_configured_the_map_says_why_it_draws_its_grid(ctx):
     problems = test_fetch.check_offline_basemap_absent(ctx.site, os.path.join(ctx.work, "offline"))
     check(not problems, "\n".join(problems))
+
+
+WEB_SCENARIOS = os.path.join(ROOT, "tools", "web", "scenarios")
+
+
+def origin_of(url):
+    return url.rstrip("/")
+
+
+def logged(browser, text):
+    browser.evaluate("1")  # takes in the console lines sent meanwhile
+    return [line for line, _ in browser.console if text in line]
+
+
+@test
+def the_browsers_position_is_the_apps_fix(ctx):
+    browser = ctx.browser()
+    try:
+        browser.call("Browser.grantPermissions", origin=origin_of(ctx.base_url), permissions=["geolocation"])
+        browser.call("Emulation.setGeolocationOverride", latitude=51.5007, longitude=-0.1246, accuracy=7)
+        # No --location: the page's own position is the web host's default, a scenario's too once named.
+        code, _ = play(browser, ctx.base_url, os.path.join(WEB_SCENARIOS, "locate_with_the_browser.json"),
+                       flags={"location": "browser"}, timeout=120)
+        check(code == 0, "no fix came from the browser:\n" + console_text(browser)[-2500:])
+        lines = [line.split("Location: ", 1)[1].split() for line in logged(browser, "Location: ")
+                 if line.split("Location: ", 1)[1][:1] in "-0123456789"]
+        check(lines, "no fix was logged:\n" + console_text(browser)[-2500:])
+        lat, lon, _, accuracy = (float(v) for v in lines[-1][:4])
+        check(abs(lat - 51.5007) < 1e-4 and abs(lon + 0.1246) < 1e-4 and abs(accuracy - 7) < 1e-3,
+              f"the app's fix is {lines[-1]}, not 51.5007 -0.1246 with 7 m")
+    finally:
+        browser.close()
+
+
+@test
+def where_the_browser_gives_no_position_the_location_notice_shows(ctx):
+    cases = [
+        # (what, the permission, what the log says: the location service's reason, the app's answer)
+        ("refused", "denied", ("the page its position",)),
+        ("no position", "granted", ("Location: the device cannot determine its position",
+                                    "Unable to determine device location")),
+    ]
+    problems = []
+    for what, setting, lines in cases:
+        browser = ctx.browser()
+        try:
+            browser.call("Browser.setPermission", origin=origin_of(ctx.base_url), permission={"name": "geolocation"},
+                         setting=setting)
+            if setting == "granted":
+                browser.call("Emulation.setGeolocationOverride")  # no position: the device cannot find one
+            out = os.path.join(ctx.work, "no-position-" + what.replace(" ", "-"))
+            code, _ = play(browser, ctx.base_url, os.path.join(WEB_SCENARIOS, "no_position_from_the_browser.json"),
+                           out=out, flags={"location": "browser"}, timeout=120)
+            if code != 0:
+                problems.append(f"{what}: the notice did not show:\n" + console_text(browser)[-1500:])
+            elif not all(logged(browser, line) for line in lines):
+                problems.append(f"{what}: the log does not say {lines}:\n" + console_text(browser)[-1500:])
+            elif not os.path.isfile(os.path.join(out, "notice.png")):
+                problems.append(f"{what}: no screenshot of the notice")
+        finally:
+            browser.close()
+    check(not problems, "\n".join(problems))
+
+
+@test
+def turning_the_phone_turns_the_view(ctx):
+    browser = ctx.browser()
+    try:
+        # Upright, facing the horizon: the start heading, straight ahead.
+        browser.call("DeviceOrientation.setDeviceOrientationOverride", alpha=40, beta=90, gamma=0)
+        files, page_scenario = scenario_files_of(os.path.join(WEB_SCENARIOS, "turn_with_the_phone.json"))
+        browser.add_script_on_new_document("window.ormalineFiles = %s;" % json.dumps(files))
+        browser.navigate(ctx.base_url + f"?scenario={page_scenario}&out={PAGE_OUT}&screen=1080x1920")
+        browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(PAGE_OUT + "/pinned.png"), 90, poll=0.5,
+                         what="the photo to be pinned")
+        with open(os.path.join(ctx.work, "turn-pinned.png"), "wb") as f:
+            f.write(browser.read_page_file(PAGE_OUT + "/pinned.png"))
+        check(logged(browser, "AR session: the view follows the device's orientation"),
+              "the session never took a reading:\n" + console_text(browser)[-1500:])
+
+        def shot(alpha, name):
+            browser.call("DeviceOrientation.setDeviceOrientationOverride", alpha=alpha, beta=90, gamma=0)
+            browser.evaluate("new Promise((done) => { let n = 0; const f = () => ++n < 30 ? requestAnimationFrame(f) "
+                             ": done(); requestAnimationFrame(f); })", await_promise=True)
+            path = os.path.join(ctx.work, name)
+            browser.screenshot(path)
+            with open(path, "rb") as f:
+                return f.read()
+
+        ahead = shot(40, "turn-ahead.png")
+        aside = shot(130, "turn-aside.png")  # a quarter turn to the left
+        back = shot(40, "turn-back.png")
+        away = browser.compare_pngs(ahead, aside, CHANNEL_DIFFERENCE)
+        again = browser.compare_pngs(ahead, back, CHANNEL_DIFFERENCE)
+        print(f"       a quarter turn: mean {away['mean']:.2f}, {100 * away['offShare']:.1f}% off; "
+              f"back: mean {again['mean']:.2f}, {100 * again['offShare']:.2f}% off", flush=True)
+        check(away["offShare"] > 0.05, "the view did not turn with the phone (shots in " + ctx.work + ")")
+        check(again["mean"] <= MEAN_DIFFERENCE and again["offShare"] <= OFF_SHARE,
+              "turned back, the view is not as it was (shots in " + ctx.work + ")")
+    finally:
+        browser.close()
 
 
 def main():

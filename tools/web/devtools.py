@@ -176,10 +176,11 @@ class Browser:
             " s += String.fromCharCode.apply(null, d.subarray(i, i + 32768)); return btoa(s); })()" % json.dumps(path))
         return base64.b64decode(encoded)
 
-    def compare_pngs(self, first, second, channel_difference=40):
+    def compare_pngs(self, first, second, channel_difference=40, ignored=()):
         """Decodes two PNGs in the page and compares them pixel by pixel (RGB): a dict with the
         sizes, the mean difference over every channel (0..255) and the share of pixels with a
-        channel off by more than channel_difference."""
+        channel off by more than channel_difference. Pixels inside the ignored rectangles
+        (left, top, right, bottom; from the top-left) are left out of both figures."""
         script = """(async () => {
           const decode = async (b64) => {
             const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), c => c.charCodeAt(0))], {type: 'image/png'}),
@@ -192,8 +193,12 @@ class Browser:
           const a = await decode(%s), b = await decode(%s);
           if (a.width !== b.width || a.height !== b.height)
             return {sizes: [[a.width, a.height], [b.width, b.height]], mean: 255, offShare: 1};
-          let total = 0, off = 0;
+          const ignored = %s;
+          let total = 0, off = 0, counted = 0;
           for (let i = 0; i < a.data.length; i += 4) {
+            const x = (i / 4) %% a.width, y = Math.floor(i / 4 / a.width);
+            if (ignored.some(([l, t, r, b]) => x >= l && x < r && y >= t && y < b)) continue;
+            counted++;
             let worst = 0;
             for (let c = 0; c < 3; c++) {
               const d = Math.abs(a.data[i + c] - b.data[i + c]);
@@ -202,10 +207,10 @@ class Browser:
             }
             if (worst > %d) off++;
           }
-          const pixels = a.width * a.height;
+          const pixels = Math.max(1, counted);
           return {sizes: [[a.width, a.height], [b.width, b.height]], mean: total / (pixels * 3), offShare: off / pixels};
         })()""" % (json.dumps(base64.b64encode(first).decode()), json.dumps(base64.b64encode(second).decode()),
-                   channel_difference)
+                   json.dumps([list(r) for r in ignored]), channel_difference)
         return self.evaluate(script, await_promise=True)
 
     def close(self):

@@ -183,7 +183,10 @@ function(ormaline_test_folder dir)
   endif()
   set(target test_${leaf})
   add_executable(${target} ${sources})
-  target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS})
+  # The tests' own code is compiled without optimising (the app they test keeps its optimised
+  # layers): the tests are most of what a build compiles, and a third of a test file's compile
+  # time went to the optimiser.
+  target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${layers} GTest::gtest GTest::gmock)
   file(GLOB has_main ${dir}/main.cpp)

@@ -21,7 +21,7 @@ constexpr std::string_view kHead =
 constexpr std::string_view kTail = "\n</ArrayOfPhotoData>";
 // Where the writer starts a record: its own line, indented once.
 constexpr std::string_view kRecordStart = "\n  <PhotoData";
-constexpr size_t kPieceBytes = 256 * 1024;
+constexpr size_t kPieceBytes = size_t{256} * 1024;
 
 // The start of the first record at or after from, or the end of body.
 size_t recordStartFrom(std::string_view body, size_t from) {

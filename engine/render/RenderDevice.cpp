@@ -619,20 +619,18 @@ void RenderDevice::drawMeshes(const MeshDraw* draws, size_t count, MeshBlend ble
         const size_t base = first * sizeof(Instance);
         for (GLuint column = 0; column < 4; ++column) {
             glEnableVertexAttribArray(2 + column);
-            // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the bound buffer as a pointer
+            // GL takes the offset into the bound buffer as a pointer.
             glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+                                  reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));  // NOLINT(performance-no-int-to-ptr)
             glVertexAttribDivisor(2 + column, 1);
         }
         glEnableVertexAttribArray(6);
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, uvScaleOffset)));
+                              reinterpret_cast<void*>(base + offsetof(Instance, uvScaleOffset)));  // NOLINT(performance-no-int-to-ptr)
         glVertexAttribDivisor(6, 1);
         glEnableVertexAttribArray(7);
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));  // NOLINT(performance-no-int-to-ptr)
         glVertexAttribDivisor(7, 1);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(end - first));

@@ -79,7 +79,8 @@ TextureAtlas::Slot TextureAtlas::add(const Texture& picture, int x, int y, int w
         const int from = std::min(row, h - 1);
         uint8_t* line = &to[(static_cast<size_t>(cy + row) * side + cx) * 4];
         std::memcpy(line, &part[static_cast<size_t>(from) * w * 4], static_cast<size_t>(w) * 4);
-        for (int col = w; col < _cellSize; ++col) std::memcpy(line + col * 4, line + (w - 1) * 4, 4);
+        for (int col = w; col < _cellSize; ++col)
+            std::memcpy(line + static_cast<size_t>(col) * 4, line + static_cast<size_t>(w - 1) * 4, 4);
     }
     page.texture->applyRegion(cx, cy, _cellSize, _cellSize);
 

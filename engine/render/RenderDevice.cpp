@@ -544,16 +544,15 @@ void RenderDevice::drawSky(const glm::mat4& inverseViewProjection) {
     glDepthMask(GL_TRUE);
 }
 
-void RenderDevice::drawMesh(MeshKind kind, float innerRadius, const glm::mat4& mvp, bool mirrored, GLuint texture,
-                            glm::vec4 uvST, glm::vec4 color, MeshBlend blend) {
-    const Mesh& m = mesh(kind, innerRadius);
+namespace {
+
+// Depth-tested, back faces culled; blended without writing depth, or opaque.
+void meshState(bool blended) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    // A mirroring transform turns the winding around.
-    glFrontFace(mirrored ? GL_CCW : GL_CW);
-    if (blend == MeshBlend::Alpha) {
+    if (blended) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -561,6 +560,16 @@ void RenderDevice::drawMesh(MeshKind kind, float innerRadius, const glm::mat4& m
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+}
+
+}  // namespace
+
+void RenderDevice::drawMesh(MeshKind kind, float innerRadius, const glm::mat4& mvp, bool mirrored, GLuint texture,
+                            glm::vec4 uvST, glm::vec4 color, MeshBlend blend) {
+    const Mesh& m = mesh(kind, innerRadius);
+    meshState(blend == MeshBlend::Alpha);
+    // A mirroring transform turns the winding around.
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
     glUseProgram(_meshProgram.id);
     glUniformMatrix4fv(_meshProgram.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniform4fv(_meshProgram.uvST, 1, &uvST[0]);
@@ -581,18 +590,7 @@ void RenderDevice::drawMeshes(const MeshDraw* draws, size_t count, MeshBlend ble
     for (size_t i = 0; i < count; ++i) _instances[i] = {draws[i].mvp, draws[i].uvScaleOffset, draws[i].color};
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), _instances.data(), GL_STREAM_DRAW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    if (blend == MeshBlend::Alpha) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    meshState(blend == MeshBlend::Alpha);
     glUseProgram(_instancedProgram.id);
     glUniform1f(_instancedProgram.opaque, blend == MeshBlend::Opaque ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);

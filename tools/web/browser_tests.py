@@ -18,48 +18,12 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser  # noqa: E402
-from scenario import PAGE_OUT, ROOT, play, serve  # noqa: E402
+from browser_support import (CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN, DIFFERENT_ON_THE_WEB, MEAN_DIFFERENCE, OFF_SHARE,  # noqa: E402
+                             TESTS, WEB_SCENARIOS, Context, check, console_text, find_colour, logged, origin_of,
+                             test, wait_for_line)
+from scenario import PAGE_OUT, ROOT, play  # noqa: E402
 from scenario import files_of as scenario_files_of  # noqa: E402
 import test_fetch  # noqa: E402
-
-# The golden images' tolerance (tests/support/Golden.h): rasteriser differences, not a wrong picture.
-MEAN_DIFFERENCE = 1.5
-CHANNEL_DIFFERENCE = 40
-OFF_SHARE = 0.005
-# The demo's screenshots that cannot match: the offline basemap is not carried by the page (its data
-# is 78 MB and its renderer, Cairo, has no web build here), so the map shows its grid under the pins.
-DIFFERENT_ON_THE_WEB = {"06-map.png": "the offline basemap is not part of the web build"}
-# What the clock puts on screen differs between two runs made minutes apart: the preview's time of
-# day the photo was taken (left, top, right, bottom, in the 1080 x 1920 screenshot).
-CLOCK_ON_SCREEN = {"08-preview.png": [(820, 1740, 1080, 1880)]}
-
-TESTS = []
-
-
-def test(function):
-    TESTS.append(function)
-    return function
-
-
-class Context:
-    def __init__(self, site, linux_binary, work):
-        self.site, self.linux_binary, self.work = site, linux_binary, work
-        self.server = serve(site)
-        self.base_url = f"http://127.0.0.1:{self.server.server_address[1]}/"
-
-    def browser(self, width=540, height=960):
-        return Browser(width, height)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def console_text(browser):
-    return "\n".join(text for text, _ in browser.console)
-
 
 @test
 def the_page_starts_at_the_agreement(ctx):
@@ -94,33 +58,6 @@ def the_page_starts_at_the_agreement(ctx):
         check(min(result) > 230, f"the middle of the page is {result}, not the agreement's white panel")
     finally:
         browser.close()
-
-
-def wait_for_line(browser, text, timeout):
-    deadline = time.time() + timeout
-    while text not in console_text(browser):
-        check(time.time() < deadline, f"no line {text!r} within {timeout} s:\n" + console_text(browser)[-2000:])
-        browser.evaluate("1")  # takes in the console lines sent meanwhile
-        time.sleep(0.3)
-
-
-def find_colour(browser, png, colour, tolerance=30):
-    """The centre (CSS pixels) of the pixels of a colour in a screenshot of the page, or None."""
-    return browser.evaluate("""(async () => {
-        const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(%r), c => c.charCodeAt(0))]));
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext('2d');
-        context.drawImage(bitmap, 0, 0);
-        const d = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-        let sx = 0, sy = 0, n = 0;
-        for (let y = 0; y < bitmap.height; y += 2)
-          for (let x = 0; x < bitmap.width; x += 2) {
-            const i = (y * bitmap.width + x) * 4;
-            if (Math.abs(d[i] - %d) < %d && Math.abs(d[i + 1] - %d) < %d && Math.abs(d[i + 2] - %d) < %d) { sx += x; sy += y; n++; }
-          }
-        return n < 50 ? null : [sx / n / devicePixelRatio, sy / n / devicePixelRatio];
-    })()""" % (__import__("base64").b64encode(png).decode(), colour[0], tolerance, colour[1], tolerance, colour[2],
-               tolerance), await_promise=True)
 
 
 @test
@@ -251,18 +188,6 @@ def without_tiles_configured_the_map_says_why_it_draws_its_grid(ctx):
     check(not problems, "\n".join(problems))
 
 
-WEB_SCENARIOS = os.path.join(ROOT, "tools", "web", "scenarios")
-
-
-def origin_of(url):
-    return url.rstrip("/")
-
-
-def logged(browser, text):
-    browser.evaluate("1")  # takes in the console lines sent meanwhile
-    return [line for line, _ in browser.console if text in line]
-
-
 @test
 def the_browsers_position_is_the_apps_fix(ctx):
     browser = ctx.browser()
@@ -352,7 +277,16 @@ def turning_the_phone_turns_the_view(ctx):
         browser.close()
 
 
+def load_device_tests():
+    # Each group of the phone's devices keeps its browser tests in a module of its own beside this one.
+    import glob
+    import importlib
+    for path in sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "browser_tests_*.py"))):
+        importlib.import_module(os.path.splitext(os.path.basename(path))[0])
+
+
 def main():
+    load_device_tests()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     parser.add_argument("--linux", default=os.path.join(ROOT, "build", "default", "host", "ormaline"))

@@ -32,8 +32,8 @@ class Context:
         self.server = serve(site)
         self.base_url = f"http://127.0.0.1:{self.server.server_address[1]}/"
 
-    def browser(self, width=540, height=960):
-        return Browser(width, height)
+    def browser(self, width=540, height=960, extra_flags=()):
+        return Browser(width, height, extra_flags)
 
 
 def check(condition, message):

@@ -127,7 +127,7 @@ TEST(AutoLocation, WithoutGpsdTakesGeoClueAndKeepsItsFixForTheNextStart) {
 TEST(AutoLocation, TakesGpsdFirstWhenADaemonAnswers) {
     testing_support::TempDir dir;
     dir.write("walk.nmea", testing_support::nmeaWalkNorth(52.0, 4.0, 40, 5.5));
-    testing_support::GpsfakeSession daemon(dir.file("walk.nmea"), 0.05, false);
+    testing_support::GpsfakeSession daemon(dir.file("walk.nmea"), 0.05);
     ASSERT_TRUE(daemon.started()) << "gpsfake (Debian gpsd-clients) must be installed";
     ASSERT_TRUE(daemon.waitUntilListening());
     PrivateBus bus;

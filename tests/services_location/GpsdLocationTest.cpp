@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "GpsfakeSession.h"
@@ -31,14 +34,20 @@ template <class F> bool runFramesUntil(F done, std::chrono::milliseconds limit) 
     return false;
 }
 
+std::string loggedText(const engine::CaptureLogSink& log) {
+    std::string text;
+    for (const auto& line : log.lines()) text += line.text + "\n";
+    return text;
+}
+
 }  // namespace
 
 TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpdateDistance) {
     testing_support::TempDir dir;
     dir.write("walk.nmea", testing_support::nmeaWalkNorth(START_LAT, START_LON, FIXES, STEP_M));
-    testing_support::GpsfakeSession daemon(dir.file("walk.nmea"), 0.02, true);
+    testing_support::GpsfakeSession daemon(dir.file("walk.nmea"), 0.02);
     ASSERT_TRUE(daemon.started()) << "gpsfake (Debian gpsd-clients) must be installed";
-    ASSERT_TRUE(daemon.waitUntilListening());
+    ASSERT_TRUE(daemon.waitUntilListening()) << "no gpsd greeting on port " << daemon.port();
 
     auto log = engine::CaptureLogSink::attach();
     GpsdLocation gps("127.0.0.1", std::to_string(daemon.port()));
@@ -51,16 +60,19 @@ TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpda
         if (gps.status() == LocationStatus::Running && (published.empty() || published.back().latitude != fix.latitude))
             published.push_back(fix);
     };
+    // The log plays over and over: the client may come in anywhere in it, and is done once a fix
+    // near the walk's end has come through.
     const double lastLat = START_LAT + (FIXES - 1) * STEP_M / 111195.08;
     ASSERT_TRUE(runFramesUntil(
         [&] {
             collect();
             return !published.empty() && distanceMetres(published.back().latitude, START_LON, lastLat, START_LON) < 15;
         },
-        20s))
-        << "fixes seen: " << published.size();
+        60s))
+        << "fixes seen: " << published.size() << ", status " << static_cast<int>(gps.status()) << ", log:\n"
+        << loggedText(*log);
 
-    ASSERT_GE(published.size(), 3u);
+    ASSERT_GE(published.size(), 2u);
     for (size_t i = 0; i < published.size(); ++i) {
         SCOPED_TRACE(i);
         const LocationFix& f = published[i];
@@ -80,10 +92,12 @@ TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpda
         }
     }
 
-    // When the log has been played once, gpsfake takes gpsd away: the service fails and says so.
+    // When gpsd goes away the service fails and says so; the last fix stays readable.
+    daemon.stop();
     EXPECT_TRUE(runFramesUntil([&] { return gps.status() == LocationStatus::Failed; }, 20s));
     EXPECT_TRUE(log->contains("Lost gpsd at 127.0.0.1:" + std::to_string(daemon.port())));
-    EXPECT_NEAR(gps.lastFix().latitude, published.back().latitude, 1e-9) << "the last fix stays readable";
+    const double steps = (gps.lastFix().latitude - START_LAT) * 111195.08 / STEP_M;
+    EXPECT_NEAR(steps, std::round(steps), 0.02) << "the last fix stays readable";
 }
 
 TEST(GpsdLocation, NoDaemonOnThePortFailsWithTheAddressInTheLog) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,26 +33,44 @@ inline int freeLoopbackPort() {
     return ntohs(addr.sin_port);
 }
 
-inline bool loopbackPortAccepts(int port) {
+// True when gpsd answers on the port and already has gpsfake's device: a client that starts
+// watching before gpsfake has added it may never be fed.
+inline bool gpsdHasADeviceOn(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    timeval wait{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string reply;
+    static const char ask[] = "?DEVICES;\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, ask, sizeof ask - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof ask - 1)) {
+        char buffer[512];
+        ssize_t n;
+        while (reply.find("\"class\":\"DEVICES\"") == std::string::npos &&
+               (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+        // The whole DEVICES line.
+        while (reply.find('\n', reply.find("\"class\":\"DEVICES\"")) == std::string::npos &&
+               (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+    }
     close(fd);
-    return ok;
+    const size_t devices = reply.find("\"class\":\"DEVICES\"");
+    return devices != std::string::npos && reply.find("\"path\":", devices) != std::string::npos;
 }
 
 class GpsfakeSession {
 public:
-    // cycleSeconds: the pause between two sentences of the log. singleShot: gpsd goes away a
-    // second after the log has been played once.
-    GpsfakeSession(const std::string& logPath, double cycleSeconds, bool singleShot) : _port(freeLoopbackPort()) {
+    // cycleSeconds: the pause between two sentences of the log, which is played over and over
+    // until stop(). A client that starts watching late (a loaded machine, a sanitizer) still sees
+    // a whole walk: gpsd reads the device only while a client watches, and what the log said
+    // before that is gone.
+    GpsfakeSession(const std::string& logPath, double cycleSeconds) : _port(freeLoopbackPort()) {
         std::vector<std::string> args = {
-            "gpsfake", "-q", "-c", std::to_string(cycleSeconds), "-P", std::to_string(_port)};
-        if (singleShot) args.insert(args.end(), {"-1", "-W", "1"});
-        args.push_back(logPath);
+            "gpsfake", "-q", "-c", std::to_string(cycleSeconds), "-P", std::to_string(_port), logPath};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -71,11 +90,12 @@ public:
 
     ~GpsfakeSession() { stop(); }
 
-    // True once the daemon accepts connections (it feeds the log when a client watches).
-    bool waitUntilListening(std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+    // True once gpsd answers on the port with gpsfake's device in its list. The port was free when
+    // it was chosen; another test's server may have taken it since, and a bare accept would not tell.
+    bool waitUntilListening(std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (_pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (loopbackPortAccepts(_port)) return true;
+            if (gpsdHasADeviceOn(_port)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;

@@ -153,6 +153,36 @@ function(ormaline_fakes)
   target_link_libraries(fakes PUBLIC services)
 endfunction()
 
+# What a test program and its layer's precompiled headers are compiled with. The tests' own code
+# is compiled without optimising (the app they test keeps its optimised layers): the tests are most
+# of what a build compiles, and a third of a test file's compile time went to the optimiser.
+function(ormaline_test_compile_flags target layers)
+  target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${layers} GTest::gtest GTest::gmock)
+  # Every test program is compiled for threads (most get it from their libraries' flags anyway),
+  # so one set of precompiled headers fits them all.
+  target_compile_options(${target} PRIVATE -pthread)
+  target_compile_definitions(${target} PRIVATE
+    ORMALINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORMALINE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# The headers every test shares, precompiled once with the tests' flags (gcc refuses a precompiled
+# header made with other macros). Only outside headers: a change to the app's own rebuilds none.
+function(ormaline_test_headers)
+  if(TARGET test_headers)
+    return()
+  endif()
+  add_library(test_headers OBJECT ${CMAKE_SOURCE_DIR}/tests/support/PrecompiledHeaders.cpp)
+  ormaline_test_compile_flags(test_headers "")
+  target_precompile_headers(test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <optional> <set> <sstream> <string> <string_view> <thread> <vector>
+    <glm/glm.hpp>)
+endfunction()
+
 # A test program per folder below tests/: every .cpp in it, linked with gtest_main unless the
 # folder brings its own main. The folder's name starts with the layer it tests (engine_,
 # services_, qz_, app_, photos_, ..., main_, host_; see tools/layers.txt): it links that layer and
@@ -183,19 +213,15 @@ function(ormaline_test_folder dir)
   endif()
   set(target test_${leaf})
   add_executable(${target} ${sources})
-  # The tests' own code is compiled without optimising (the app they test keeps its optimised
-  # layers): the tests are most of what a build compiles, and a third of a test file's compile
-  # time went to the optimiser.
-  target_compile_options(${target} PRIVATE ${ORMALINE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${layers} GTest::gtest GTest::gmock)
+  ormaline_test_compile_flags(${target} "${layers}")
+  # Half of a small test file's compile went to reading gtest and the standard headers: the tests
+  # share them precompiled.
+  ormaline_test_headers()
+  target_precompile_headers(${target} REUSE_FROM test_headers)
   file(GLOB has_main ${dir}/main.cpp)
   if(NOT has_main)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  target_compile_definitions(${target} PRIVATE
-    ORMALINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORMALINE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   # A build of a few layers (ORMALINE_BUILD_LAYERS) has no program.
   if(TARGET ormaline)
     target_compile_definitions(${target} PRIVATE ORMALINE_BINARY="$<TARGET_FILE:ormaline>")

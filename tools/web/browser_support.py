@@ -18,6 +18,11 @@ DIFFERENT_ON_THE_WEB = {"06-map.png": "the offline basemap is not part of the we
 # day the photo was taken (left, top, right, bottom, in the 1080 x 1920 screenshot).
 CLOCK_ON_SCREEN = {"08-preview.png": [(820, 1740, 1080, 1880)]}
 
+# A scripted run steps its clock a frame at a time, so a test plays as many frames as its scenario
+# has seconds, each drawn in software: at a quarter of the demo's pixels the tests that compare no
+# picture with the Linux host's play four times faster. Their scenarios' taps are on this screen.
+SMALL_SCREEN = "540x960"
+
 TESTS = []
 
 

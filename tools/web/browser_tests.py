@@ -19,6 +19,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_support import (CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN, DIFFERENT_ON_THE_WEB, MEAN_DIFFERENCE, OFF_SHARE,  # noqa: E402
+                             SMALL_SCREEN,
                              TESTS, WEB_SCENARIOS, Context, check, console_text, find_colour, logged, origin_of,
                              test, wait_for_line)
 from scenario import PAGE_OUT, ROOT, play  # noqa: E402
@@ -103,13 +104,15 @@ def a_pinned_photo_is_there_after_the_tab_is_closed_and_opened_again(ctx):
     browser = ctx.browser()
     try:
         scenarios = os.path.join(ROOT, "tools", "web", "scenarios")
-        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "pin_a_photo.json"), timeout=300)
+        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "pin_a_photo.json"), timeout=300,
+                       screen=SMALL_SCREEN)
         check(code == 0, "pinning failed:\n" + console_text(browser)[-2500:])
         # Another document on the same profile: only what reached the browser's lasting storage is there.
         browser.navigate("about:blank")
         browser.wait_for("document.readyState === 'complete'", 30)
         out = os.path.join(ctx.work, "restored")
-        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "find_the_photo_again.json"), out=out, timeout=300)
+        code, _ = play(browser, ctx.base_url, os.path.join(scenarios, "find_the_photo_again.json"), out=out, timeout=300,
+                       screen=SMALL_SCREEN)
         check(code == 0, "the photo was not found again at its pose:\n" + console_text(browser)[-2500:])
         check(os.path.isfile(os.path.join(out, "restored.png")), "no screenshot of the restored photo")
     finally:
@@ -196,7 +199,7 @@ def the_browsers_position_is_the_apps_fix(ctx):
         browser.call("Emulation.setGeolocationOverride", latitude=51.5007, longitude=-0.1246, accuracy=7)
         # No --location: the page's own position is the web host's default, a scenario's too once named.
         code, _ = play(browser, ctx.base_url, os.path.join(WEB_SCENARIOS, "locate_with_the_browser.json"),
-                       flags={"location": "browser"}, timeout=120)
+                       flags={"location": "browser"}, timeout=120, screen=SMALL_SCREEN)
         check(code == 0, "no fix came from the browser:\n" + console_text(browser)[-2500:])
         lines = [line.split("Location: ", 1)[1].split() for line in logged(browser, "Location: ")
                  if line.split("Location: ", 1)[1][:1] in "-0123456789"]
@@ -226,7 +229,7 @@ def where_the_browser_gives_no_position_the_location_notice_shows(ctx):
                 browser.call("Emulation.setGeolocationOverride")  # no position: the device cannot find one
             out = os.path.join(ctx.work, "no-position-" + what.replace(" ", "-"))
             code, _ = play(browser, ctx.base_url, os.path.join(WEB_SCENARIOS, "no_position_from_the_browser.json"),
-                           out=out, flags={"location": "browser"}, timeout=120)
+                           out=out, flags={"location": "browser"}, timeout=120, screen=SMALL_SCREEN)
             if code != 0:
                 problems.append(f"{what}: the notice did not show:\n" + console_text(browser)[-1500:])
             elif not all(logged(browser, line) for line in lines):
@@ -246,7 +249,7 @@ def turning_the_phone_turns_the_view(ctx):
         browser.call("DeviceOrientation.setDeviceOrientationOverride", alpha=40, beta=90, gamma=0)
         files, page_scenario = scenario_files_of(os.path.join(WEB_SCENARIOS, "turn_with_the_phone.json"))
         browser.add_script_on_new_document("window.ormalineFiles = %s;" % json.dumps(files))
-        browser.navigate(ctx.base_url + f"?scenario={page_scenario}&out={PAGE_OUT}&screen=1080x1920")
+        browser.navigate(ctx.base_url + f"?scenario={page_scenario}&out={PAGE_OUT}&screen={SMALL_SCREEN}")
         browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(PAGE_OUT + "/pinned.png"), 90, poll=0.5,
                          what="the photo to be pinned")
         with open(os.path.join(ctx.work, "turn-pinned.png"), "wb") as f:

@@ -57,13 +57,14 @@ def serve(folder):
     return server
 
 
-def play(browser, base_url, scenario_path, out=None, flags=None, timeout=600):
-    """Plays the scenario in the browser's page (its lasting storage as the profile left it);
-    returns (exit code, seconds). Screenshots the scenario wrote are copied into out."""
+def play(browser, base_url, scenario_path, out=None, flags=None, timeout=600, screen="1080x1920"):
+    """Plays the scenario in the browser's page (its lasting storage as the profile left it) on a
+    screen of that size; returns (exit code, seconds). Screenshots the scenario wrote are copied
+    into out."""
     files, page_scenario = files_of(scenario_path)
     started = time.time()
     browser.add_script_on_new_document("window.ormalineFiles = %s;" % json.dumps(files))
-    query = {"scenario": page_scenario, "out": PAGE_OUT, "screen": "1080x1920", **(flags or {})}
+    query = {"scenario": page_scenario, "out": PAGE_OUT, "screen": screen, **(flags or {})}
     browser.navigate(base_url + "?" + "&".join(f"{k}={v}" if v != "" else k for k, v in query.items()))
     try:
         run = browser.wait_for("window.ormalineRun && window.ormalineRun.state === 'ended' && window.ormalineRun",

@@ -22,6 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario  # noqa: E402
+from browser_support import SMALL_SCREEN  # noqa: E402
 from devtools import Browser  # noqa: E402
 from png_colour import read_png  # noqa: E402
 
@@ -128,7 +129,8 @@ def play(scenario_name, server, site, out, timeout):
     browser = Browser()
     try:
         code, seconds = scenario.play(browser, f"http://127.0.0.1:{page_server.server_address[1]}/",
-                                      os.path.join(HERE, scenario_name), out, flags, timeout)
+                                      os.path.join(HERE, scenario_name), out, flags, timeout,
+                                      screen=SMALL_SCREEN)
         lines = [text for text, _ in browser.console]
     finally:
         browser.close()

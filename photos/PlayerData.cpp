@@ -114,6 +114,7 @@ std::string PlayerData::_loadSettings() {
     _nearbyInit = false;
     _nearbyPhotos.clear();
     _awaitingFix.clear();
+    _placedByFirstFix.clear();
     return saved;
 }
 
@@ -338,6 +339,7 @@ void PlayerData::ApplyFirstFix(float latitude, float longitude) {
         if (!photo || photo->hasPosition()) continue;  // deleted meanwhile
         photo->latitude = latitude;
         photo->longitude = longitude;
+        _placedByFirstFix.push_back(uid);
         ++placed;
     }
     _awaitingFix.clear();
@@ -345,6 +347,19 @@ void PlayerData::ApplyFirstFix(float latitude, float longitude) {
     Log::info("The first location fix places " + std::to_string(placed) + " photo" + (placed == 1 ? "" : "s") +
               " pinned before it");
     Save();
+}
+
+void PlayerData::ApplyPlaceName(const std::string& name) {
+    if (name.empty()) return;
+    const std::string bound = photos::boundPlaceName(name);
+    size_t named = 0;
+    for (const std::string& uid : _placedByFirstFix) {
+        const auto photo = GetPhotoData(uid);
+        if (!photo || photo->prettyPlace == bound) continue;  // deleted meanwhile, or named so already
+        photo->prettyPlace = bound;
+        ++named;
+    }
+    if (named) Save();
 }
 
 std::shared_ptr<PhotoData> PlayerData::GetPhotoData(const std::string& uid) {

@@ -100,6 +100,10 @@ public:
     // position, see AddNewPhoto) the first fix, and saves them; nothing when none waits or the
     // fix is 0, 0. The location calls it when its first fix comes.
     static void ApplyFirstFix(float latitude, float longitude);
+    // Names the photos the first fix placed with the place found for it (offline at once, the
+    // geocoder's when it answers: it replaces the offline one), and saves them: they were pinned
+    // before any place was known.
+    static void ApplyPlaceName(const std::string& name);
     // The first record with that uid, or nullptr.
     static std::shared_ptr<PhotoData> GetPhotoData(const std::string& uid);
     // The photos to show here: every photo while there is no fix yet; else, from the first call
@@ -145,6 +149,8 @@ private:
     static inline bool _nearbyInit = false;
     // Uids of the photos pinned in this run before the first fix.
     static inline std::vector<std::string> _awaitingFix;
+    // Uids of the photos the first fix of this run placed: they wait for its place name.
+    static inline std::vector<std::string> _placedByFirstFix;
     static inline int32_t _sessionID = 0;
     static inline int32_t _currentSession = 0;
     static inline bool _saved = true;

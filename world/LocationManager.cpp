@@ -172,6 +172,7 @@ engine::FrameRoutine LocationManager::CheckForLocation() {
     ConstantsApp::CURRENT_LONGITUDE = static_cast<float>(fix.longitude);
     PlayerData::ApplyFirstFix(ConstantsApp::CURRENT_LATITUDE, ConstantsApp::CURRENT_LONGITUDE);
     _offlinePlaceName();
+    PlayerData::ApplyPlaceName(ConstantsApp::CURRENT_PLACE_NAME);
 
     if (_SEARCH_ENDPOINT().empty()) {
         engine::Log::info("No geocoding endpoint is set: place names are not looked up");
@@ -217,6 +218,7 @@ engine::FrameRoutine LocationManager::GetPlaceName(std::string query) {
         co_return;
     }
     ConstantsApp::CURRENT_PLACE_NAME = name;
+    PlayerData::ApplyPlaceName(name);
     engine::Log::info(engine::quoteForLog(name));
 }
 

@@ -259,12 +259,12 @@ TEST_F(LocationManagerTest, RealLookupOnLoopbackNeverLogsTheToken) {
 
 // A photo pinned while the location still looks for its first fix is stored where that fix
 // puts the user, not at 0, 0.
-TEST_F(LocationManagerTest, APhotoPinnedBeforeTheFirstFixIsSavedAgainWithIt) {
+TEST_F(LocationManagerTest, APhotoPinnedBeforeTheFirstFixIsSavedAgainWithItAndItsPlaceName) {
     testing_support::TempDir data;
     engine::DataFolders::persistent(data.path());
     PlayerData::Load();
     location->statusAfterStart = LocationStatus::Initializing;
-    http->respondText(ENDPOINT, R"({"features": []})");
+    http->respondText(ENDPOINT, R"({"features":[{"id":"place.1","text":"Oswego"},{"id":"country.2","text":"United States"}]})");
     startManager();
     ASSERT_EQ(ConstantsApp::CURRENT_LATITUDE, 0.0f) << "no fix yet";
     auto picture = std::make_shared<engine::Texture>(4, 4);
@@ -272,16 +272,22 @@ TEST_F(LocationManagerTest, APhotoPinnedBeforeTheFirstFixIsSavedAgainWithIt) {
                                                glm::vec3(0, 0, 1), glm::quat(1, 0, 0, 0), false, 1.0f);
     ASSERT_TRUE(early);
     EXPECT_FALSE(early->hasPosition());
+    EXPECT_TRUE(early->prettyPlace.empty()) << "no place is known yet";
 
     location->moveTo(43.5, -77.25, 8);
     location->setStatus(LocationStatus::Running);
-    for (int frame = 0; frame < 180 && ConstantsApp::CURRENT_LATITUDE == 0.0f; ++frame) runFrame();
+    for (int frame = 0; frame < 180 && ConstantsApp::CURRENT_PLACE_NAME.empty(); ++frame) runFrame();
     ASSERT_FLOAT_EQ(ConstantsApp::CURRENT_LATITUDE, 43.5f);
     EXPECT_TRUE(early->hasPosition());
     EXPECT_EQ(early->latitude, 43.5f);
     EXPECT_EQ(early->longitude, -77.25f);
-    EXPECT_NE(engine::PreferenceStore::getString("photos").find("<latitude>43.5</latitude>"), std::string::npos)
-        << "saved with it";
+    // The geocoder answers after the fix was applied and saved: its name reaches the photo too.
+    ASSERT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Oswego, United States");
+    EXPECT_EQ(early->prettyPlace.str(), "Oswego, United States");
+    const std::string saved = engine::PreferenceStore::getString("photos");
+    EXPECT_NE(saved.find("<latitude>43.5</latitude>"), std::string::npos) << "saved with it";
+    EXPECT_NE(saved.find("<prettyPlace>Oswego, United States</prettyPlace>"), std::string::npos)
+        << "saved with its place name";
 }
 
 namespace {

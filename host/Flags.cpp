@@ -118,7 +118,8 @@ const std::vector<Flag>& flags() {
          checks::frontCameraSource},
         {"microphone", "DEVICE",
          "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the "
-         "window's default) or one capture device by name.",
+         "window's default) or one capture device by name; in a browser, browser (the page's own; its default "
+         "unless a scenario plays), tone or none.",
          checks::notEmpty},
         {"gallery-dir", "DIR", "Folder whose sub-folders are the gallery's albums (default the XDG pictures folder).",
          checks::notEmpty},

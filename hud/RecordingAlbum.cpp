@@ -13,6 +13,7 @@
 #include "engine/storage/DurableFile.h"
 #include "hud/ScreenGameplay.h"
 #include "services/Services.h"
+#include "services/media/VideoContainer.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
@@ -85,8 +86,9 @@ GalleryPermission saveOne(const fs::path& pPath) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const GalleryPermission answer =
-        services::Services::gallery().saveVideoToGallery(bytes, album(), ScreenGameplay::VIDEO_FILE_PATTERN);
+    // A browser without an MP4 encoder records WebM: the album's file is named for what it holds.
+    const GalleryPermission answer = services::Services::gallery().saveVideoToGallery(
+        bytes, album(), services::videoFilePattern(ScreenGameplay::VIDEO_FILE_PATTERN, bytes));
     if (answer != GalleryPermission::Granted) {
         keep(pPath, bytes, answer);
         return answer;

@@ -1,21 +1,25 @@
 #include "host/web/WebServices.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/ConstantsEvent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
+#include "qz/assets/Manifest.h"
 #include "services/Services.h"
 #include "services/camera/NoCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/web/OrientationArSession.h"
 #include "services/camera/world/WorldCamera.h"
-#include "services/device/linux/DesktopPermissions.h"
 #include "services/device/linux/DesktopTorch.h"
 #include "services/device/linux/JsonLinesAnalytics.h"
 #include "services/device/linux/LocalSocialSdk.h"
-#include "services/device/linux/StatvfsDiskSpace.h"
+#include "services/device/web/BrowserDiskSpace.h"
+#include "services/device/web/BrowserPermissions.h"
 #include "services/device/web/PageBrowser.h"
 #include "services/gallery/GalleryFiles.h"
 #include "services/gallery/linux/FolderGallery.h"
@@ -27,6 +31,7 @@
 #include "services/location/web/BrowserLocation.h"
 #include "services/map/linux/TileSetting.h"
 #include "services/media/NoMicrophone.h"
+#include "services/media/web/BrowserMicrophone.h"
 #include "services/media/web/BrowserMp4Recorder.h"
 #include "services/media/linux/ToneMicrophone.h"
 #include "services/places/linux/GazetteerPlaceNames.h"
@@ -68,9 +73,34 @@ std::shared_ptr<services::StreetMapService> streetMap() {
                           noBasemap);
 }
 
+// The phone's microphone, unless a scripted session plays (its tone, as headless) or the run names
+// another. Where the browser gives none, the recording goes on silent and the HUD says so.
+std::string microphoneChoice() { return Settings::get("microphone", Settings::has("scenario") ? "tone" : "browser"); }
+
 std::shared_ptr<services::Microphone> microphone() {
-    if (Settings::get("microphone", "tone") == "tone") return std::make_shared<services::ToneMicrophone>();
+    const std::string choice = microphoneChoice();
+    if (choice == "browser")
+        return std::make_shared<services::BrowserMicrophone>(
+            [] { ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_nomicrophone()); });
+    if (choice == "tone") return std::make_shared<services::ToneMicrophone>();
     return std::make_shared<services::NoMicrophone>();
+}
+
+// The browser grants what its own devices need; a refused microphone is said as a missing one is.
+std::shared_ptr<services::Permissions> permissions() {
+    using services::BrowserPermissions;
+    std::vector<BrowserPermissions::Kind> fromBrowser;
+    if (microphoneChoice() == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Microphone);
+    if (Settings::get("location", "browser") == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Geolocation);
+    return std::make_shared<BrowserPermissions>(Settings::get("deny"), fromBrowser, [](const std::string& permission) {
+        if (BrowserPermissions::kindOf(permission) == BrowserPermissions::Kind::Microphone)
+            ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_nomicrophone());
+    });
+}
+
+std::optional<long long> forcedFreeMegabytes() {
+    if (auto text = Settings::find("free-mb")) return std::stoll(*text);  // checked at start-up
+    return std::nullopt;
 }
 
 }  // namespace
@@ -95,9 +125,9 @@ void bindWebServices() {
     // The gallery is a folder in the page's lasting storage; picks are those a session scripts.
     std::string galleryRoot = Settings::get("gallery-dir");
     if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();
-    Services::bind<Permissions>(std::make_shared<DesktopPermissions>(Settings::get("deny")));
+    Services::bind<Permissions>(permissions());
     Services::bind<Gallery>(std::make_shared<FolderGallery>(galleryRoot, std::make_shared<ScriptedPicker>(Settings::get("pick"))));
-    Services::bind<DiskSpace>(std::make_shared<StatvfsDiskSpace>(galleryRoot));
+    Services::bind<DiskSpace>(std::make_shared<BrowserDiskSpace>(forcedFreeMegabytes()));
     Services::bind<Torch>(std::make_shared<DesktopTorch>());
     Services::bind<Browser>(std::make_shared<PageBrowser>());
     Services::bind<Analytics>(std::make_shared<JsonLinesAnalytics>(

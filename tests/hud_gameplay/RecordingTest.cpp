@@ -158,6 +158,37 @@ TEST_F(HudRecording, WithoutTheMicrophonePermissionThePressOnlyAsksForIt) {
     EXPECT_EQ(std::count(permissions->requests.begin(), permissions->requests.end(), ScreenGameplay::RECORD_AUDIO), 2);
 }
 
+TEST_F(HudRecording, TheAlbumsVideoIsNamedForTheContainerTheRecorderWrote) {
+    // A browser without an MP4 encoder hands over WebM; bytes of no known container keep the name.
+    const struct {
+        std::string bytes;
+        const char* pattern;
+    } cases[] = {
+        {std::string("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9), "OrmalineVideo_{0}.webm"},
+        {std::string("\0\0\0\x18"
+                     "ftypmp42",
+                     12),
+         "OrmalineVideo_{0}.mp4"},
+        {"mp4 bytes", "OrmalineVideo_{0}.mp4"},
+    };
+    disk->freeMb = 1000;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::ofstream(recorders->finishedPath, std::ios::binary) << c.bytes;
+        ASSERT_TRUE(press("RecordButton"));
+        recordFor(1.0f);
+        ASSERT_TRUE(press("RecordButton"));
+        step(2);
+        ASSERT_FALSE(gallery->savedVideos.empty());
+        EXPECT_EQ(gallery->savedVideos.back().fileNamePattern, c.pattern);
+        EXPECT_EQ(std::string(gallery->savedVideos.back().bytes.begin(), gallery->savedVideos.back().bytes.end()),
+                  c.bytes);
+    }
+    EXPECT_EQ(gallery->savedVideos.size(), std::size(cases));
+}
+
 TEST_F(HudRecording, AScreenshotWithTheFlashOnLightsTheTorchFirstThenSavesAndShowsTheShutterEffect) {
     openHud();
     ASSERT_TRUE(press("CaptureFlashButton"));

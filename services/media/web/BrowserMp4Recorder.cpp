@@ -14,23 +14,68 @@
 namespace services {
 namespace {
 
+// The recorder starts once the microphone has answered: a track added to a running MediaRecorder
+// ends its recording. The microphone is asked in the same frame as the recorder is made, so the
+// answer awaited is looked for after that frame's work (a microtask); a microphone the browser
+// has not answered within a few seconds (a prompt left open) is not waited for any longer.
+// MP4 (H.264, with AAC where the browser encodes it, else Opus) where the browser records it, WebM
+// otherwise. A type that records no video at all is refused at once.
 EM_JS(int, pageRecorderOpen, (int width, int height, int bitRate), {
     if (typeof MediaRecorder === "undefined") return 0;
-    const types = ["video/mp4;codecs=avc1.640028", "video/mp4;codecs=avc1", "video/mp4", "video/webm;codecs=vp9", "video/webm"];
-    const type = types.find((t) => MediaRecorder.isTypeSupported(t));
-    if (!type) return 0;
+    const silent = ["video/mp4;codecs=avc1.640028", "video/mp4;codecs=avc1", "video/mp4", "video/webm;codecs=vp9",
+                    "video/webm;codecs=vp8", "video/webm"];
+    const withSound = ["video/mp4;codecs=avc1.640028,mp4a.40.2", "video/mp4;codecs=avc1,mp4a.40.2",
+                       "video/mp4;codecs=avc1,opus", "video/webm;codecs=vp9,opus", "video/webm;codecs=vp8,opus",
+                       "video/webm", "video/mp4"];
+    if (!silent.some((t) => MediaRecorder.isTypeSupported(t))) return 0;
     const canvas = document.createElement("canvas");
     canvas.width = width;
     canvas.height = height;
     const context = canvas.getContext("2d");
     const stream = canvas.captureStream(0);
-    const recorder = new MediaRecorder(stream, {mimeType: type, videoBitsPerSecond: bitRate});
-    const chunks = [];
-    recorder.ondataavailable = (e) => { if (e.data && e.data.size) chunks.push(e.data); };
-    recorder.start(1000);
     const all = Module.ormalineRecorders || (Module.ormalineRecorders = {next: 1});
     const id = all.next++;
-    all[id] = {canvas, context, stream, recorder, chunks, type, image: context.createImageData(width, height)};
+    const r = {canvas, context, stream, chunks: [], recorder: null, type: "", audio: null, started: false,
+               image: context.createImageData(width, height), whenStarted: []};
+    all[id] = r;
+    const begin = (mic) => {
+        if (r.started || all[id] !== r) return;
+        r.started = true;
+        const track = mic && mic.getAudioTracks()[0];
+        if (track && track.readyState === "live") {
+            // The recording's own copy: the microphone is released when the recording stops, and
+            // the sound runs to the last frame.
+            r.audio = track.clone();
+            r.stream.addTrack(r.audio);
+        }
+        r.type = r.audio ? withSound.find((t) => MediaRecorder.isTypeSupported(t)) : undefined;
+        if (r.audio && !r.type) {  // no type records sound here: the video is still worth having
+            r.stream.removeTrack(r.audio);
+            r.audio.stop();
+            r.audio = null;
+        }
+        if (!r.type) r.type = silent.find((t) => MediaRecorder.isTypeSupported(t));
+        try {
+            r.recorder = new MediaRecorder(r.stream, {mimeType: r.type, videoBitsPerSecond: bitRate,
+                                                      audioBitsPerSecond: 128000});
+            r.recorder.ondataavailable = (e) => { if (e.data && e.data.size) r.chunks.push(e.data); };
+            r.recorder.start(1000);
+            r.type = r.recorder.mimeType || r.type;  // what the browser really records
+            console.log("Recording: the browser records " + r.type);
+        } catch (e) {
+            console.error("Recording: the browser's recorder did not start (" + r.type + "): " + e);
+            r.recorder = null;
+        }
+        const waiting = r.whenStarted;
+        r.whenStarted = [];
+        waiting.forEach((f) => f());
+    };
+    Promise.resolve().then(() => {
+        const mic = Module.ormalineMicrophone;
+        if (!mic || !mic.pending) return begin(mic ? mic.stream : null);
+        setTimeout(() => begin(null), 3000);
+        mic.pending.then(begin);
+    });
     return id;
 });
 
@@ -48,35 +93,54 @@ EM_JS(void, pageRecorderFrame, (int id, const unsigned char* pixels, int width, 
     if (track && track.requestFrame) track.requestFrame();
 });
 
-EM_JS(void, pageRecorderFinish, (int id, const char* path), {
+// The file is the path given with the extension of the type recorded; its length says which
+// (the page's entry gets 0 when nothing could be written).
+EM_JS(void, pageRecorderFinish, (int id, const char* stem), {
     const r = Module.ormalineRecorders && Module.ormalineRecorders[id];
-    const file = UTF8ToString(path);
+    const base = UTF8ToString(stem);
     if (!r) {
-        _ormaline_browser_recording_written(id, 0);
+        _ormaline_browser_recording_written(id, 0, 0);
         return;
     }
-    r.recorder.onstop = () => {
-        new Blob(r.chunks, {type: r.type}).arrayBuffer().then((buffer) => {
-            let ok = 1;
-            try {
-                FS.writeFile(file, new Uint8Array(buffer));
-            } catch (e) {
-                console.error("Recording: cannot write " + file + ": " + e);
-                ok = 0;
-            }
+    const finish = () => {
+        const release = () => {
             r.stream.getTracks().forEach((t) => t.stop());
             delete Module.ormalineRecorders[id];
-            _ormaline_browser_recording_written(id, ok);
-        });
+        };
+        if (!r.recorder) {
+            release();
+            _ormaline_browser_recording_written(id, 0, 0);
+            return;
+        }
+        r.recorder.onstop = () => {
+            const webm = (r.type || "").startsWith("video/webm");
+            const file = base + (webm ? ".webm" : ".mp4");
+            new Blob(r.chunks, {type: r.type}).arrayBuffer().then((buffer) => {
+                let ok = buffer.byteLength > 0 ? 1 : 0;
+                try {
+                    if (ok) FS.writeFile(file, new Uint8Array(buffer));
+                    else console.error("Recording: the browser recorded nothing");
+                } catch (e) {
+                    console.error("Recording: cannot write " + file + ": " + e);
+                    ok = 0;
+                }
+                release();
+                _ormaline_browser_recording_written(id, ok, webm ? 2 : 1);
+            });
+        };
+        r.recorder.stop();
     };
-    r.recorder.stop();
+    if (r.started) finish();
+    else r.whenStarted.push(finish);
 });
 
 EM_JS(void, pageRecorderDiscard, (int id), {
     const r = Module.ormalineRecorders && Module.ormalineRecorders[id];
     if (!r) return;
-    r.recorder.onstop = null;
-    if (r.recorder.state !== "inactive") r.recorder.stop();
+    if (r.recorder) {
+        r.recorder.onstop = null;
+        if (r.recorder.state !== "inactive") r.recorder.stop();
+    }
     r.stream.getTracks().forEach((t) => t.stop());
     delete Module.ormalineRecorders[id];
 });
@@ -143,17 +207,18 @@ void BrowserMp4Recorder::finishWriting() {
     if (!_accepting) return;
     _accepting = false;
     _finishing = true;
-    _path = "/tmp/OrmalineRecording-" + std::to_string(++counter) + ".mp4";
+    _path = "/tmp/OrmalineRecording-" + std::to_string(++counter);
     pageRecorderFinish(_id, _path.c_str());
 }
 
 bool BrowserMp4Recorder::finishing() const { return _finishing; }
 
-void BrowserMp4Recorder::written(int id, bool ok) {
+void BrowserMp4Recorder::written(int id, bool ok, bool webm) {
     auto it = recorders().find(id);
     if (it == recorders().end()) return;
     BrowserMp4Recorder& r = *it->second;
     r._finishing = false;
+    r._path += webm ? ".webm" : ".mp4";
     if (!ok) {
         engine::Log::error("Recording: the browser's video could not be written");
         return;
@@ -164,6 +229,6 @@ void BrowserMp4Recorder::written(int id, bool ok) {
 
 }  // namespace services
 
-extern "C" EMSCRIPTEN_KEEPALIVE void ormaline_browser_recording_written(int id, int ok) {
-    services::BrowserMp4Recorder::written(id, ok != 0);
+extern "C" EMSCRIPTEN_KEEPALIVE void ormaline_browser_recording_written(int id, int ok, int container) {
+    services::BrowserMp4Recorder::written(id, ok != 0, container == 2);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Recording in a browser page: each committed frame is drawn on a canvas of the page's own, whose
 // stream the browser's MediaRecorder encodes (MP4 with H.264 where the browser records it, else
-// WebM); finishing writes the recorded bytes to a temporary file and hands its path over as the
-// desktop recorder does. The browser's encoder keeps its own clock: the video's timing is the
-// wall clock's between frames, not the timestamps given.
+// WebM), with the sound of the microphone the page was given (BrowserMicrophone) as its audio
+// track; finishing writes the recorded bytes to a temporary file named for its container (".mp4"
+// or ".webm") and hands its path over as the desktop recorder does. The browser's encoder keeps
+// its own clock: the video's timing is the wall clock's between frames, not the timestamps given.
 #include <memory>
 
 #include "services/media/Mp4Recorder.h"
@@ -22,15 +23,16 @@ public:
     std::shared_ptr<engine::RenderTarget> acquireFrame() override;
     void commitFrame(engine::RenderTarget& frame, long long timestamp) override;
     void commitFrame(const engine::Texture& frame, long long timestamp) override;
-    // The microphone's track joins the recording with the phone's own devices; samples given here
-    // are not recorded.
+    // The sound is the microphone's track, which the page's recorder takes itself; samples given
+    // here are not recorded.
     void commitSamples(std::span<const float>, long long) override {}
     void finishWriting() override;
     long droppedFrames() const override { return 0; }
     bool finishing() const override;
 
-    // The page's recorder said its file is written (ok) or could not be (called from the page).
-    static void written(int id, bool ok);
+    // The page's recorder said its file is written (ok; WebM or MP4) or could not be (called
+    // from the page).
+    static void written(int id, bool ok, bool webm);
 
 private:
     void _send(const engine::Texture& frame);

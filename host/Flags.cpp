@@ -114,6 +114,13 @@ const std::vector<Flag>& flags() {
          "show the AR scene in front of it; the default), test (a generated moving scene; test:WxH sets its size), "
          "a video file (looped), a still image, a V4L2 device such as /dev/video0, or none.",
          checks::cameraSource},
+        {"ar", "SESSION",
+         "The web host's AR session: auto (WebXR's immersive AR where the browser offers it, else the device's "
+         "orientation; the default), xr (ask for WebXR's even where the browser says it has none) or orientation. "
+         "The Linux hosts move the camera themselves.",
+         [](const std::string& v) -> std::string {
+             return v == "auto" || v == "xr" || v == "orientation" ? "" : "'" + v + "' is none of auto, xr, orientation";
+         }},
         {"front-camera", "SOURCE", "Front (selfie) camera: as --camera but for world (default test).",
          checks::frontCameraSource},
         {"microphone", "DEVICE",

@@ -178,14 +178,16 @@ unsigned GpuContext::screenFramebuffer() {
 
 void GpuContext::present() {
     if (!_hooks.swapBuffers) return;
-    int w = _screenWidth, h = _screenHeight;
-    if (_hooks.drawableSize) _hooks.drawableSize(w, h);
+    PresentTarget target{0, 0, 0, _screenWidth, _screenHeight};
+    if (!_presentTarget || !_presentTarget(target))
+        if (_hooks.drawableSize) _hooks.drawableSize(target.width, target.height);
     if (_screenFramebuffer) {
+        const int w = target.width, h = target.height;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _screenFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, _screenWidth, _screenHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                          w == _screenWidth && h == _screenHeight ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, _screenWidth, _screenHeight, target.x, target.y, target.x + w, target.y + h,
+                          GL_COLOR_BUFFER_BIT, w == _screenWidth && h == _screenHeight ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::check("present");
     }

@@ -18,6 +18,12 @@ public:
     // nullptr (and a log line) when EGL or GLES 3 cannot be had. Sets the screen size.
     static std::unique_ptr<GpuContext> createHeadless(int width, int height);
 
+    // Where present() copies the screen when it is not the whole of the window's framebuffer 0:
+    // a framebuffer the system hands out for the frame (a browser's AR session's) and its viewport.
+    struct PresentTarget {
+        unsigned framebuffer = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
     struct WindowHooks {
         std::function<void()> swapBuffers;
         std::function<void(int&, int&)> drawableSize;  // the window's framebuffer size in pixels
@@ -36,6 +42,8 @@ public:
     bool headless() const { return !_hooks.swapBuffers; }
     // Shows the last rendered screen (window contexts); a no-op headless.
     void present();
+    // Asked at each present: true (and the target) while the frame goes elsewhere than the window.
+    void presentTarget(std::function<bool(PresentTarget&)> target) { _presentTarget = std::move(target); }
     // GL_RENDERER of the context, for the log.
     const std::string& rendererName() const { return _rendererName; }
 
@@ -51,6 +59,7 @@ private:
     struct Egl;
     std::unique_ptr<Egl> _egl;
     WindowHooks _hooks;
+    std::function<bool(PresentTarget&)> _presentTarget;
     std::string _rendererName;
     unsigned _screenFramebuffer = 0, _screenColor = 0, _screenDepth = 0;
     int _screenWidth = 0, _screenHeight = 0;

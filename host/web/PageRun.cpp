@@ -3,6 +3,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "services/camera/web/WebXrArSession.h"
+
 namespace host::web {
 namespace {
 
@@ -46,6 +48,19 @@ void reportRunEnded(int exitCode) { setRunState("ended", exitCode); }
 void reloadAtScenarioStep(size_t step) { reloadWhenSaved(static_cast<int>(step)); }
 size_t scenarioFirstStep() { return static_cast<size_t>(addressNumber("step")); }
 size_t scenarioLife() { return static_cast<size_t>(addressNumber("life")); }
+void runFramesOnXrSessions(void (*frame)()) {
+    // The page's own animation frames pause for the session's: the browser shows the session's
+    // frames, and one frame loop keeps one frame's order.
+    services::WebXrArSession::frameHost(
+        {frame, [](bool pageDrives) { pageDrives ? emscripten_resume_main_loop() : emscripten_pause_main_loop(); }});
+}
+
+bool xrViewSize(int& width, int& height) {
+    unsigned framebuffer = 0;
+    int x = 0, y = 0;
+    return services::WebXrArSession::presentTarget(framebuffer, x, y, width, height);
+}
+
 void listenToPageVisibility() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility); }
 
 }  // namespace host::web

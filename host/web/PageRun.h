@@ -14,6 +14,10 @@ void reloadAtScenarioStep(size_t step);
 // The step this life of a scenario starts at, and how many lives came before it (from the address).
 size_t scenarioFirstStep();
 size_t scenarioLife();
+// While a WebXR session lasts, the app's frames run on the session's animation frames instead of the
+// page's, each one drawn at the size of the session's view (xrViewSize, false outside a session).
+void runFramesOnXrSessions(void (*frame)());
+bool xrViewSize(int& width, int& height);
 // Hidden and shown again: host::web::pageHidden.
 void listenToPageVisibility();
 void pageHidden(bool hidden);

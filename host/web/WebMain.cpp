@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/FrameLoop.h"
@@ -39,6 +40,7 @@
 #include "host/web/PageRun.h"
 #include "host/web/WebServices.h"
 #include "services/Services.h"
+#include "services/camera/web/WebXrArSession.h"
 
 namespace host::web {
 namespace {
@@ -57,6 +59,8 @@ struct Run {
     std::chrono::steady_clock::time_point last;
     std::atomic<bool> dataWritten{false};
     bool ended = false;
+    bool xrSized = false;
+    std::pair<int, int> sizeBeforeXr;
 };
 
 Run& run() {
@@ -108,6 +112,7 @@ void end(int exitCode) {
 
 void frame() {
     Run& r = run();
+    if (r.ended) return;  // a WebXR session's frames may come after the end
     const auto now = std::chrono::steady_clock::now();
     // A scripted run advances a fixed step, as headless, so it plays the same everywhere; a user's
     // run follows the clock, and a hidden tab's pause does not become one giant step.
@@ -116,7 +121,15 @@ void frame() {
     r.last = now;
     ++r.frame;
     engine::Input::beginFrame(dt);
-    if (r.followPage) followThePage();
+    // In a WebXR session the screen is the session's view; after it, what it was before.
+    if (int xrWidth = 0, xrHeight = 0; xrViewSize(xrWidth, xrHeight)) {
+        if (!r.xrSized) r.sizeBeforeXr = {engine::Screen::width(), engine::Screen::height()};
+        r.xrSized = true;
+        engine::Screen::size(xrWidth, xrHeight);
+    } else if (std::exchange(r.xrSized, false)) {
+        engine::Screen::size(r.sizeBeforeXr.first, r.sizeBeforeXr.second);
+    }
+    if (r.followPage && !r.xrSized) followThePage();
     deliverPageInput(dt);
     if (turnRequestedAtFrame(r.frame)) turnDevice();
     if (r.runner) {
@@ -150,8 +163,14 @@ std::unique_ptr<engine::GpuContext> canvasContext() {
         engine::Log::error("This browser gives no WebGL 2 context: nothing can be drawn");
         return nullptr;
     }
-    return engine::GpuContext::adoptCurrent({[] {},
-                                             [](int& w, int& h) { emscripten_get_canvas_element_size(kCanvas, &w, &h); }});
+    auto gpu = engine::GpuContext::adoptCurrent({[] {},
+                                                 [](int& w, int& h) { emscripten_get_canvas_element_size(kCanvas, &w, &h); }});
+    // In a WebXR session each frame goes into the session's layer, at its view's viewport.
+    if (gpu)
+        gpu->presentTarget([](engine::GpuContext::PresentTarget& t) {
+            return services::WebXrArSession::presentTarget(t.framebuffer, t.x, t.y, t.width, t.height);
+        });
+    return gpu;
 }
 
 void start(bool) {
@@ -183,6 +202,7 @@ void start(bool) {
                       std::to_string(engine::Screen::height()) + " (" + r.gpu->rendererName() + ")");
     reportRunStarted();
     emscripten_set_main_loop(frame, 0, EM_FALSE);
+    runFramesOnXrSessions(frame);
 }
 
 int refuse(const std::string& reason) {

@@ -14,6 +14,7 @@
 #include "services/camera/NoCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/web/OrientationArSession.h"
+#include "services/camera/web/WebXrArSession.h"
 #include "services/camera/world/WorldCamera.h"
 #include "services/device/linux/DesktopTorch.h"
 #include "services/device/linux/JsonLinesAnalytics.h"
@@ -117,8 +118,16 @@ void bindWebServices() {
                                  static_cast<int>(CameraFacing::BACK));
     Services::bind<CameraDevice>(std::make_shared<NoCameraDevice>(CameraFacing::FRONT), static_cast<int>(CameraFacing::FRONT));
     // Tracking follows the camera's feed; the view turns with the phone where it says how it is held.
-    Services::bind<ArSession>(std::make_shared<OrientationArSession>(
-        std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); })));
+    auto orientation = std::make_shared<OrientationArSession>(
+        std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
+    // --ar: WebXR's immersive AR (six degrees of freedom) where the browser offers it, falling back
+    // to the orientation when it is not offered, refused or ends.
+    if (const std::string ar = Settings::get("ar", "auto"); ar == "orientation") {
+        engine::Log::info("AR session: the view follows the device's orientation (--ar orientation)");
+        Services::bind<ArSession>(orientation);
+    } else {
+        Services::bind<ArSession>(std::make_shared<WebXrArSession>(orientation, ar == "xr"));
+    }
     Services::bind<Microphone>(microphone());
     Services::bind<RecorderFactory>(std::make_shared<BrowserRecorderFactory>());
 

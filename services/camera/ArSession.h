@@ -39,6 +39,14 @@ public:
 
     // The newest camera picture (one texture that keeps showing the newest); nullptr before the first.
     virtual std::shared_ptr<engine::Texture> cameraImage() const = 0;
+
+    // Where the system shows the camera behind the app's picture itself (a browser's AR session
+    // that gives the app no camera image), the AR camera leaves its background clear to see
+    // through; cameraImage() is then only what a photo holds.
+    virtual bool cameraShownBehind() const { return false; }
+    // The vertical field of view, in degrees, that the device's own camera has; 0 while the AR
+    // camera keeps its own.
+    virtual float fieldOfView() const { return 0; }
 };
 
 }  // namespace services

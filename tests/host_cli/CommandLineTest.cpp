@@ -108,6 +108,7 @@ TEST_F(CommandLine, BadValuesAreRefusedAtStartUpWithTheReason) {
          "'https://t.example/tile.png'"},
         {{"--pick", "/no/such/picture.png"}, "--pick names /no/such/picture.png, which does not exist"},
         {{"--camera", "test:1x1"}, "--camera 'test:1x1' is not a test size like test:640x480"},
+        {{"--ar", "phone"}, "--ar 'phone' is none of auto, xr, orientation"},
         {{"--front-camera", "/no/such/clip.mp4"}, "--front-camera names /no/such/clip.mp4, which does not exist"},
         {{"--front-camera", "world"}, "--front-camera world is what the back camera films; the front camera is test"},
         {{"--screen", "16x"}, "--screen wants WIDTHxHEIGHT in pixels (like 1080x1920), not '16x'"},

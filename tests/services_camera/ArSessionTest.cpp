@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
+#include "engine/render/Camera.h"
 #include "engine/render/CameraBackground.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Graphics.h"
@@ -106,6 +107,39 @@ TEST(ArComponents, TheSessionRunsWithItsObjectAndTheArCameraFollowsThePoseAndSho
     runFrame();
     EXPECT_EQ(Services::arSession().state(), ArSessionState::None) << "the session ends with its object";
     EXPECT_FALSE(camera->isPlaying());
+}
+
+// A browser's AR session sees with the phone camera's own angle, and where the browser shows the
+// camera behind the page the AR camera must not cover it with its background or its sky.
+TEST(ArComponents, TheArCameraSeesAsTheSessionSaysAndGoesBackToItsOwnSettings) {
+    auto session = std::make_shared<FakeArSession>();
+    Services::bind<ArSession>(session);
+    auto* mainCamera = engine::SceneObject::create("Main Camera");
+    auto* camera = mainCamera->addComponent<engine::Camera>();
+    camera->fieldOfView(60);
+    camera->clearFlags(engine::CameraClearFlags::Skybox);
+    mainCamera->addComponent<ArCamera>();
+    auto picture = std::make_shared<engine::Texture>(4, 4);
+    session->setCameraImage(picture);
+    runFrame();
+    auto* background = mainCamera->getComponent<engine::CameraBackground>();
+    ASSERT_EQ(background->texture(), picture);
+
+    session->setFieldOfView(48);
+    session->setCameraShownBehind(true);
+    runFrame();
+    EXPECT_FLOAT_EQ(camera->fieldOfView(), 48);
+    EXPECT_FALSE(background->enabled()) << "the system's own camera picture shows through";
+    EXPECT_EQ(background->texture(), picture) << "a photo still copies the background's picture";
+    EXPECT_EQ(camera->clearFlags(), engine::CameraClearFlags::SolidColor);
+    EXPECT_EQ(camera->backgroundColor().a, 0) << "cleared to see through";
+
+    session->setFieldOfView(0);
+    session->setCameraShownBehind(false);
+    runFrame();
+    EXPECT_FLOAT_EQ(camera->fieldOfView(), 60);
+    EXPECT_TRUE(background->enabled());
+    EXPECT_EQ(camera->clearFlags(), engine::CameraClearFlags::Skybox);
 }
 
 TEST(ArComponents, AHeadlessRunWithTheTestCameraTracksAndShowsTheFeed) {

@@ -25,6 +25,8 @@
 #include "services/gallery/GalleryFiles.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
+#include "services/gallery/web/BrowserFilePicker.h"
+#include "services/gallery/web/SavedFileHandOver.h"
 #include "services/http/web/FetchHttpClient.h"
 #include "services/location/UnavailableLocation.h"
 #include "services/location/linux/FixedLocation.h"
@@ -131,11 +133,18 @@ void bindWebServices() {
     Services::bind<Microphone>(microphone());
     Services::bind<RecorderFactory>(std::make_shared<BrowserRecorderFactory>());
 
-    // The gallery is a folder in the page's lasting storage; picks are those a session scripts.
+    // The gallery is a folder in the page's lasting storage; picks go to the browser's file chooser
+    // (--pick answers them without asking), and what is saved is handed to the user as well.
     std::string galleryRoot = Settings::get("gallery-dir");
     if (galleryRoot.empty()) galleryRoot = GalleryFiles::defaultRoot();
     Services::bind<Permissions>(permissions());
-    Services::bind<Gallery>(std::make_shared<FolderGallery>(galleryRoot, std::make_shared<ScriptedPicker>(Settings::get("pick"))));
+    std::shared_ptr<ImagePicker> picker = std::make_shared<BrowserFilePicker>();
+    if (!Settings::get("pick").empty()) picker = std::make_shared<ScriptedPicker>(Settings::get("pick"));
+    auto gallery = std::make_shared<FolderGallery>(galleryRoot, picker);
+    gallery->onSaved([](const std::string& path, const std::vector<uint8_t>& bytes, const char*) {
+        SavedFileHandOver::handOver(path, bytes);
+    });
+    Services::bind<Gallery>(gallery);
     Services::bind<DiskSpace>(std::make_shared<BrowserDiskSpace>(forcedFreeMegabytes()));
     Services::bind<Torch>(std::make_shared<DesktopTorch>());
     Services::bind<Browser>(std::make_shared<PageBrowser>());

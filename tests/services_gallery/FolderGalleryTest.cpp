@@ -97,6 +97,59 @@ TEST(FolderGallery, NothingIsSavedWithoutStoragePermissionOrWithAnUnsafeName) {
     EXPECT_FALSE(std::filesystem::exists(root.file("escape")));
 }
 
+TEST(FolderGallery, ItsListenerHearsOfEachWrittenFileWithItsBytesAndOfNoRefusedSave) {
+    auto granted = permissions();
+    testing_support::TempDir root;
+    FolderGallery gallery(root.path(), std::make_shared<ScriptedPicker>());
+    struct Heard {
+        std::string path, what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Heard> heard;
+    gallery.onSaved([&](const std::string& path, const std::vector<uint8_t>& bytes, const char* what) {
+        heard.push_back({path, what, bytes});
+    });
+    engine::Texture image(8, 6, engine::TextureFormat::RGB24);
+    const std::vector<uint8_t> video = {0, 0, 0, 0x18, 'f', 't', 'y', 'p'};
+    ASSERT_EQ(gallery.saveImageToGallery(image, "Ormaline", "OrmalinePhoto_{0}.jpg"), GalleryPermission::Granted);
+    ASSERT_EQ(gallery.saveVideoToGallery(video, "Ormaline", "OrmalineVideo_{0}.mp4"), GalleryPermission::Granted);
+    granted->set(FolderGallery::STORAGE_PERMISSION, false);
+    EXPECT_EQ(gallery.saveImageToGallery(image, "Ormaline", "OrmalinePhoto_{0}.jpg"), GalleryPermission::Denied);
+    EXPECT_EQ(gallery.saveVideoToGallery(video, "Ormaline", "OrmalineVideo_{0}.mp4"), GalleryPermission::Denied);
+
+    ASSERT_EQ(heard.size(), 2u) << "only the files written are heard of";
+    for (const Heard& h : heard) {
+        std::vector<uint8_t> onDisk;
+        ASSERT_TRUE(engine::readFileBytes(h.path, onDisk)) << h.path;
+        EXPECT_EQ(onDisk, h.bytes) << "the bytes heard are the file's";
+        EXPECT_EQ(std::filesystem::path(h.path).parent_path(), std::filesystem::path(root.file("Ormaline")));
+    }
+    EXPECT_EQ(heard[0].what, "image");
+    EXPECT_EQ(engine::detectImageFormat(heard[0].bytes), engine::ImageFormat::Jpeg);
+    EXPECT_EQ(std::filesystem::path(heard[0].path).filename().string().rfind("OrmalinePhoto_", 0), 0u);
+    EXPECT_EQ(heard[1].what, "video");
+    EXPECT_EQ(heard[1].bytes, video);
+}
+
+TEST(FolderGallery, APickedFileLargerThanTheGalleryReadsIsRefusedAsTooLarge) {
+    // A picker that copies the user's file (the browser's) copies one byte past this size at most.
+    testing_support::TempDir root;
+    FolderGallery gallery(root.path(), std::make_shared<ScriptedPicker>());
+    const size_t largest = FolderGallery::largestPictureFile();
+    EXPECT_GE(largest, size_t{64} << 20) << "a phone's largest photos are read";
+    const std::string path = root.file("huge.png");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(largest));
+        out.put('\0');  // a sparse file one byte past the size
+    }
+    auto capture = engine::CaptureLogSink::attach();
+    auto texture = gallery.loadImageAtPath(path, {});
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->isPlaceholder());
+    EXPECT_TRUE(capture->contains("too large")) << "the gallery's own words";
+}
+
 TEST(FolderGallery, PermissionRequestsAskTheDeviceAndAnswerWhatItAllows) {
     auto device = permissions();
     testing_support::TempDir root;

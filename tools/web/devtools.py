@@ -113,6 +113,8 @@ class Browser:
         self.events = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        # What the page downloads (the app hands saved photos and videos over so) stays in the profile.
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=os.path.join(self.profile, "downloads"))
 
     def _handle_event(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":

@@ -46,6 +46,7 @@ GalleryPermission FolderGallery::save(const std::vector<uint8_t>& bytes, const s
     }
     engine::Log::info(std::string("Gallery: saved ") + what + " " +
                       engine::quoteForLog(*path, engine::LOG_QUOTE_PATH_BYTES));
+    if (_onSaved) _onSaved(*path, bytes, what);
     return GalleryPermission::Granted;
 }
 
@@ -69,6 +70,8 @@ void FolderGallery::pickImage(const std::string& title, const std::string& mimeT
     _picker->pick(title, mimeType, std::move(onPicked));
 }
 
+size_t FolderGallery::largestPictureFile() { return engine::DecodeOptions{}.pixelBudget * 8 + (size_t{64} << 20); }
+
 namespace {
 
 // The file read and decoded: any thread may do it. Nothing (with a log line) when it cannot be.
@@ -77,11 +80,9 @@ std::shared_ptr<engine::Texture> decodePicture(const std::string& path, const Im
     decode.maxSize = options.maxSize > 0 ? options.maxSize : 0;
     // Whatever made the picture, the user picked it: a huge one comes in smaller, never refused.
     decode.shrinkOverBudget = true;
-    // A file that big cannot hold a picture the decoder could shrink into its budget.
-    const size_t maxBytes = decode.pixelBudget * 8 + (size_t{64} << 20);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!GalleryFiles::readRegularFile(path, maxBytes, bytes, error)) {
+    if (!GalleryFiles::readRegularFile(path, FolderGallery::largestPictureFile(), bytes, error)) {
         engine::Log::error("Gallery: cannot read the image " + engine::quoteForLog(path) + ": " + error);
         return nullptr;
     }

@@ -26,6 +26,16 @@ public:
     static std::shared_ptr<ImagePicker> pickerFor(bool window, const std::string& standingPick,
                                                   std::function<void()> askForDrop = {});
 
+    // The largest picked file that is read at all: one that big cannot hold a picture the decoder
+    // could shrink into its pixel budget. A picker that must copy the user's file copies no more.
+    static size_t largestPictureFile();
+
+    // Told of every file a save wrote (its path, its bytes, "image" or "video"), after it is whole
+    // in the album: a host that also hands saved files to the user listens here.
+    using SavedListener =
+        std::function<void(const std::string& path, const std::vector<uint8_t>& bytes, const char* what)>;
+    void onSaved(SavedListener listener) { _onSaved = std::move(listener); }
+
     const std::string& root() const { return _root; }
 
     GalleryPermission requestPermission(bool writeAccess) override;
@@ -43,6 +53,7 @@ private:
 
     std::string _root;
     std::shared_ptr<ImagePicker> _picker;
+    SavedListener _onSaved;
     std::unique_ptr<BackgroundImageLoader> _loader = std::make_unique<BackgroundImageLoader>();
 };
 

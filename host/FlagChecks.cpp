@@ -123,12 +123,7 @@ std::string wholeFile(const std::string& path) {
     return regularFileProblem(path);
 }
 
-#ifdef __EMSCRIPTEN__
-// A page reaches the phone's cameras through the browser, never through a device file.
-std::string cameraDevice(const std::string& path) {
-    return "names the device " + path + ", but a browser page has no camera device files";
-}
-#else
+#ifndef __EMSCRIPTEN__
 // A camera device is a V4L2 one: opened without waiting and asked what it is, so /dev/zero or a
 // FIFO under /dev is refused now rather than handed to the camera reader.
 std::string cameraDevice(const std::string& path) {
@@ -262,6 +257,11 @@ std::string tileSource(const std::string& value) {
 }
 
 std::string cameraSource(const std::string& value) {
+#ifdef __EMSCRIPTEN__
+    // A page films with the phone's camera or the rendered place; it has no files or devices to read.
+    if (value == "browser" || value == "world") return {};
+    return quoted(value) + " is none of browser, world in the browser";
+#else
     if (value == "world" || value == "test" || value == "none") return {};
     if (value.rfind("test:", 0) == 0) {
         int width = 0, height = 0;
@@ -274,13 +274,19 @@ std::string cameraSource(const std::string& value) {
     return problem.empty()
                ? ""
                : problem + " (a camera is world, test, test:WxH, none, /dev/videoN or a picture or video file)";
+#endif
 }
 
 std::string frontCameraSource(const std::string& value) {
+#ifdef __EMSCRIPTEN__
+    if (value == "browser" || value == "none") return {};
+    return quoted(value) + " is none of browser, none in the browser";
+#else
     if (value == "world")
         return "world is what the back camera films; the front camera is test, test:WxH, none, "
                "/dev/videoN or a picture or video file";
     return cameraSource(value);
+#endif
 }
 
 std::string permissionList(const std::string& value) {

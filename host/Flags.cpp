@@ -112,7 +112,8 @@ const std::vector<Flag>& flags() {
         {"camera", "SOURCE",
          "Back (AR) camera: world (a rendered place seen from where the phone is, so looking and walking around "
          "show the AR scene in front of it; the default), test (a generated moving scene; test:WxH sets its size), "
-         "a video file (looped), a still image, a V4L2 device such as /dev/video0, or none.",
+         "a video file (looped), a still image, a V4L2 device such as /dev/video0, or none. In a browser: browser (the "
+         "device's camera; the default there) or world.",
          checks::cameraSource},
         {"ar", "SESSION",
          "The web host's AR session: auto (WebXR's immersive AR where the browser offers it, else the device's "
@@ -121,7 +122,9 @@ const std::vector<Flag>& flags() {
          [](const std::string& v) -> std::string {
              return v == "auto" || v == "xr" || v == "orientation" ? "" : "'" + v + "' is none of auto, xr, orientation";
          }},
-        {"front-camera", "SOURCE", "Front (selfie) camera: as --camera but for world (default test).",
+        {"front-camera", "SOURCE",
+         "Front (selfie) camera: as --camera but for world (default test; in a browser: browser, the default, or "
+         "none).",
          checks::frontCameraSource},
         {"microphone", "DEVICE",
          "Microphone: tone (a generated 440 Hz signal; the headless default), none, system (every capture device; the "

@@ -43,7 +43,8 @@ bool loadScenario(int argc, char** argv, Scenario& scenario, std::string& reason
     for (auto [name, value] : scenario.settings) {
         // A picture or video the scenario names travels with it: relative to its own folder.
         const bool cameraFile = (name == "camera" || name == "front-camera") && value != "world" && value != "test" &&
-                                value != "none" && value.rfind("test:", 0) != 0 && value.rfind("/dev/", 0) != 0;
+                                value != "browser" && value != "none" && value.rfind("test:", 0) != 0 &&
+                                value.rfind("/dev/", 0) != 0;
         if ((cameraFile || name == "pick") && !value.empty() && std::filesystem::path(value).is_relative())
             value = (std::filesystem::path(folder) / value).lexically_normal().string();
         if (std::string problem = checkSetting(name, value); !problem.empty()) {

@@ -113,7 +113,10 @@ void World::update(float dt) {
     switch (_state) {
         case WORLD_STATE::INIT: {
             if (!_sceneLoadOperation || !_sceneLoadOperation->isDone() || _sceneLoaded) return;
-            if (!services::Services::arSession().isTracking()) return;
+            // A session that can never track (no camera, or one the user refused) opens the app
+            // without AR rather than hold the loading screen up for good.
+            const services::ArSessionState ar = services::Services::arSession().state();
+            if (ar != services::ArSessionState::Tracking && ar != services::ArSessionState::NotSupported) return;
             if (!QZ::Cloud::getBool(CLOUD::BOOL_REMOTE_SETTINGS_LOADED)) return;
             _sceneLoadOperation.reset();
             _initComplete = true;

@@ -9,10 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/storage/DataFolders.h"
+#include "host/web/HudNotice.h"
 #include "qz/assets/Manifest.h"
 #include "services/Services.h"
 #include "services/camera/NoCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
+#include "services/camera/web/BrowserCamera.h"
 #include "services/camera/web/OrientationArSession.h"
 #include "services/camera/web/WebXrArSession.h"
 #include "services/camera/world/WorldCamera.h"
@@ -21,6 +23,7 @@
 #include "services/device/linux/LocalSocialSdk.h"
 #include "services/device/web/BrowserDiskSpace.h"
 #include "services/device/web/BrowserPermissions.h"
+#include "services/device/web/BrowserTorch.h"
 #include "services/device/web/PageBrowser.h"
 #include "services/gallery/GalleryFiles.h"
 #include "services/gallery/linux/FolderGallery.h"
@@ -94,6 +97,7 @@ std::shared_ptr<services::Permissions> permissions() {
     using services::BrowserPermissions;
     std::vector<BrowserPermissions::Kind> fromBrowser;
     if (microphoneChoice() == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Microphone);
+    if (Settings::get("camera", "browser") == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Camera);
     if (Settings::get("location", "browser") == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Geolocation);
     return std::make_shared<BrowserPermissions>(Settings::get("deny"), fromBrowser, [](const std::string& permission) {
         if (BrowserPermissions::kindOf(permission) == BrowserPermissions::Kind::Microphone)
@@ -106,6 +110,33 @@ std::optional<long long> forcedFreeMegabytes() {
     return std::nullopt;
 }
 
+// The phone's own cameras unless the run names the rendered place (--camera world) or no selfie
+// camera (--front-camera none). Where the browser has no camera the rendered place films instead;
+// where the user refuses it, the HUD says how to allow it.
+std::shared_ptr<services::CameraDevice> camera(services::CameraFacing facing) {
+    using namespace services;
+    const bool back = facing == CameraFacing::BACK;
+    const std::string choice = Settings::get(back ? "camera" : "front-camera", "browser");  // checked at start-up
+    // The rendered place films from wherever the AR session puts the phone.
+    const auto place = [] { return std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); }); };
+    if (choice == "world") return place();
+    if (choice == "none") return std::make_shared<NoCameraDevice>(facing);
+    return std::make_shared<BrowserCamera>(facing, back ? BrowserCamera::Fallback(place) : nullptr, [facing] {
+        host::noticeOnTheHud(Manifest::Sprite::notification_nocamera(),
+                             [facing] { return !Services::camera(facing).isAvailable(); });
+    });
+}
+
+// The back camera's own light where the browser's camera films; else as a desktop has none.
+std::shared_ptr<services::Torch> torch(const std::shared_ptr<services::CameraDevice>& backCamera) {
+    auto browserCamera = std::dynamic_pointer_cast<services::BrowserCamera>(backCamera);
+    if (!browserCamera) return std::make_shared<services::DesktopTorch>();
+    return std::make_shared<services::BrowserTorch>([weak = std::weak_ptr<services::BrowserCamera>(browserCamera)] {
+        auto camera = weak.lock();
+        return camera ? camera->stream() : 0;
+    });
+}
+
 }  // namespace
 
 void bindWebServices() {
@@ -115,10 +146,9 @@ void bindWebServices() {
     Services::bind<LocationService>(location());
     Services::bind<StreetMapService>(streetMap());
     Services::bind<PlaceNames>(std::make_shared<GazetteerPlaceNames>(GazetteerPlaceNames::openDefault()));
-    // The rendered place films from wherever the AR session puts the phone.
-    Services::bind<CameraDevice>(std::make_shared<WorldCamera>([] { return Services::arSession().cameraPose(); }),
-                                 static_cast<int>(CameraFacing::BACK));
-    Services::bind<CameraDevice>(std::make_shared<NoCameraDevice>(CameraFacing::FRONT), static_cast<int>(CameraFacing::FRONT));
+    const std::shared_ptr<CameraDevice> backCamera = camera(CameraFacing::BACK);
+    Services::bind<CameraDevice>(backCamera, static_cast<int>(CameraFacing::BACK));
+    Services::bind<CameraDevice>(camera(CameraFacing::FRONT), static_cast<int>(CameraFacing::FRONT));
     // Tracking follows the camera's feed; the view turns with the phone where it says how it is held.
     auto orientation = std::make_shared<OrientationArSession>(
         std::make_shared<CameraArSession>([] { return &Services::camera(CameraFacing::BACK); }));
@@ -146,7 +176,7 @@ void bindWebServices() {
     });
     Services::bind<Gallery>(gallery);
     Services::bind<DiskSpace>(std::make_shared<BrowserDiskSpace>(forcedFreeMegabytes()));
-    Services::bind<Torch>(std::make_shared<DesktopTorch>());
+    Services::bind<Torch>(torch(backCamera));
     Services::bind<Browser>(std::make_shared<PageBrowser>());
     Services::bind<Analytics>(std::make_shared<JsonLinesAnalytics>(
         engine::DataFolders::join(engine::DataFolders::persistent(), "analytics.jsonl")));

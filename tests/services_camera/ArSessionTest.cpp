@@ -63,6 +63,21 @@ TEST(CameraArSession, WithoutABackCameraItIsNotSupported) {
     EXPECT_EQ(camera.startCount, 0);
 }
 
+TEST(CameraArSession, ACameraThatGoesAwayForGoodEndsTheWaitForTracking) {
+    FakeCameraDevice camera;
+    CameraArSession session([&] { return &camera; });
+    session.start();
+    session.update();
+    EXPECT_EQ(session.state(), ArSessionState::Initializing);
+    camera.available(false);  // the user refused the camera
+    session.update();
+    EXPECT_EQ(session.state(), ArSessionState::NotSupported);
+    EXPECT_FALSE(camera.isPlaying());
+    camera.available(true);
+    session.update();
+    EXPECT_EQ(session.state(), ArSessionState::NotSupported);
+}
+
 TEST(CameraArSession, ThePoseIsWhatTheHostLastSet) {
     FakeCameraDevice camera;
     CameraArSession session([&] { return &camera; });

@@ -28,6 +28,15 @@ TEST_F(WorldTest, LoadingWaitsForTrackingHoweverLongTheSceneHasBeenLoaded) {
     EXPECT_NE(world->userPosition(), nullptr);
 }
 
+TEST_F(WorldTest, ASessionThatCanNeverTrackDoesNotHoldTheLoadingForGood) {
+    world = std::make_unique<World>();
+    step(60);
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 0);
+    ar->setState(services::ArSessionState::NotSupported);  // no camera, or one the user refused
+    step();
+    EXPECT_EQ(count(FLOW_EVENT::GAMEPLAY_LOADING_COMPLETE), 1);
+}
+
 TEST_F(WorldTest, LoadingAlsoWaitsForTheStartUpSettings) {
     QZ::Cloud::set(CLOUD::BOOL_REMOTE_SETTINGS_LOADED, false);
     world = std::make_unique<World>();

@@ -481,6 +481,9 @@ def make_notifications():
     write(n, "notification_nomicrophone", banner("warning", "No microphone",
                                                  "This video is recorded without sound",
                                                  icon_disc=RED, icon_color=WHITE))
+    write(n, "notification_nocamera", banner("warning", "No camera",
+                                             "Allow the camera for this page in the browser's settings",
+                                             icon_disc=RED, icon_color=WHITE))
     write(n, "notification_openingpicture", banner("picture", "Opening your picture\u2026",
                                                    "A large picture takes a moment"))
     # The mode captions: big words over the camera rather than a banner.

@@ -18,6 +18,8 @@ public:
     void pushFrame(const engine::Texture& picture);
     void pushFrame(int width, int height, engine::Color32 color);
     void stall() { _stalled = true; }
+    // The camera goes away (or comes back) for good, as a camera the user refused does.
+    void available(bool available) { _available = available; }
 
     // Observations.
     int startCount = 0;

@@ -26,6 +26,13 @@ void CameraArSession::stop() {
 
 void CameraArSession::update() {
     if (!_camera || (_state != ArSessionState::Initializing && _state != ArSessionState::Tracking)) return;
+    if (!_camera->isAvailable()) {
+        // The camera is gone for good (a browser's camera the user refused): tracking never comes.
+        engine::Log::info("AR session: the back camera is unavailable, so no tracking");
+        _camera->stopPreview();
+        _state = ArSessionState::NotSupported;
+        return;
+    }
     _state = _camera->isLive() ? ArSessionState::Tracking : ArSessionState::Initializing;
 }
 

@@ -13,7 +13,11 @@
 //                    bytes_per_photo_mb.
 //   EnterMapMode     the photos pinned with their thumbnails (as pinning writes them), then map
 //                    mode: the longest frame from the switch until every pin's picture is in
-//                    (longest_frame_ms) and that time (all_pins_in_s); then the steady map-mode
+//                    (longest_frame_ms), the most CPU time the main thread spent on one of
+//                    those frames (longest_frame_main_cpu_ms: what the app itself does in the
+//                    frame, which the machine's other load does not stretch as it stretches the
+//                    wall clock; the rasterizer's threads are not in it) and that time
+//                    (all_pins_in_s); then the steady map-mode
 //                    frame with every pin in: frame_ms, floor_ms, frame_per_floor, logic_ms,
 //                    render_ms.
 //   ThumbnailsWithoutWaiting   the same photos' thumbnails asked for with LoadThumbnailAsync, each
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -92,6 +97,13 @@ void installMarks() {
         glFinish();
         marks.renderDone = Clock::now();
     });
+}
+
+// The CPU time the calling thread has used, in milliseconds.
+double mainThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Split {
@@ -219,7 +231,7 @@ Started startApp(std::shared_ptr<services::FakeArSession>& ar) {
 struct Figures {
     double frameMs = 0, floorMs = 0, bytesPerPhotoMb = 0;
     double logicMs = 0, renderMs = 0;  // the frame's split: updates, and the render stage
-    double longestFrameMs = 0, allPinsInS = 0;
+    double longestFrameMs = 0, allPinsInS = 0, longestFrameMainCpuMs = 0;
     double startupS = 0;
     int listStillRead = 0;
     int ok = 0;
@@ -382,9 +394,13 @@ Figures runCase(Case c) {
         }
         int frames = 0;
         auto before = start;
+        double cpuBefore = mainThreadCpuMs();
         do {
             frame();
             ++frames;
+            const double cpuNow = mainThreadCpuMs();
+            out.longestFrameMainCpuMs = std::max(out.longestFrameMainCpuMs, cpuNow - cpuBefore);
+            cpuBefore = cpuNow;
             const auto now = Clock::now();
             out.longestFrameMs =
                 std::max(out.longestFrameMs, std::chrono::duration<double, std::milli>(now - before).count());
@@ -492,6 +508,7 @@ void measure(benchmark::State& state, Case c) {
             if (c.kind == Kind::RestoredPhotos) state.counters["bytes_per_photo_mb"] = f.bytesPerPhotoMb;
             if (c.kind == Kind::EnterMapMode || c.kind == Kind::ThumbnailsWithoutWaiting) {
                 state.counters["longest_frame_ms"] = f.longestFrameMs;
+                state.counters["longest_frame_main_cpu_ms"] = f.longestFrameMainCpuMs;
                 state.counters["all_pins_in_s"] = f.allPinsInS;
             }
         }

@@ -129,9 +129,12 @@ glm::ivec4 MapElement::centreSquare(int w, int h) {
 }
 
 engine::TextureAtlas& MapElement::thumbnailAtlas() {
-    // 8 x 8 cells of 192: a 1536-pixel page holds 64 pins, whose smaller levels go down to 3
-    // pixels a pin before two cells would mix.
-    static engine::TextureAtlas atlas(THUMBNAIL_CELL, 8);
+    // 4 x 4 cells of 192: a 768-pixel page holds 16 pins, whose smaller levels go down to 3
+    // pixels a pin before two cells would mix. A page is made in the frame whose pin first needs
+    // it, memory and GPU levels at once: small pages keep that a few milliseconds, which the
+    // thumbnails' handover, paced by the clock, can fit around; a thousand pins still draw in a
+    // few dozen calls.
+    static engine::TextureAtlas atlas(THUMBNAIL_CELL, 4);
     return atlas;
 }
 

@@ -166,6 +166,9 @@ void World::_initWorld() {
     _photoList.clear();
     _mapList.clear();
     _mapIndex.clear();
+    _mapMarkersPending = false;
+    _mapPicturesAsked.clear();
+    _mapEarlyPictures.clear();
     PlayerData::GetNearbyPhotos();
 
     if (auto* preview = QZ::AssetManager::getAsset(Manifest::Asset::PhotoObject)) {
@@ -210,6 +213,9 @@ void World::dispose() {
     _photoList.clear();
     _mapList.clear();
     _mapIndex.clear();
+    _mapMarkersPending = false;
+    _mapPicturesAsked.clear();
+    _mapEarlyPictures.clear();
     _capturePreviewElement = nullptr;
     _selectedPhotoElement = nullptr;
     _mapPosition = nullptr;

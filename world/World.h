@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/Enumerations.h"
@@ -114,6 +115,8 @@ protected:
     void _showAllPhotos();
     void _enterMapMode(HUD_STATE previous);
     void _showAllMapMarkers();
+    // Asks for the thumbnail of the photo's pin, for the pin or, before it is made, for it.
+    void _askForPinPicture(const std::string& uid);
     void _updateMap();
     // The map's own touches (map mode only): drags, pinches, flings, taps on pins and groups.
     void _updateMapGestures();
@@ -154,6 +157,12 @@ protected:
     std::vector<std::pair<std::string, MapElement*>> _mapList;
     // The same pins by uid, so that finding one never walks the list.
     std::unordered_map<std::string, MapElement*> _mapIndex;
+    // Records still waiting for their pins: a large library gets them over a few frames.
+    bool _mapMarkersPending = false;
+    // The photos whose thumbnails were asked for before their pins were made (all of them are
+    // asked for on entering, so the reads start at once), and those already in, waiting for it.
+    std::unordered_set<std::string> _mapPicturesAsked;
+    std::unordered_map<std::string, std::shared_ptr<engine::Texture>> _mapEarlyPictures;
     std::shared_ptr<MapGestures> _mapGestures;
     std::shared_ptr<MapOverlay> _mapOverlay;
     // For each pin of _mapList, the index of the pin it is drawn as; and the zoom and the pin

@@ -2,6 +2,7 @@
 // pins (grouped where they would cover each other) and user marker kept in step with the map
 // every frame.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -48,6 +49,9 @@ constexpr float PIN_STEP_HEIGHT = 2.0f;
 constexpr float PIN_SIZE = 7.0f;
 constexpr const char* MAP_GLIDE_THREAD = "map glide";
 constexpr float MAX_GESTURE_STEP = 0.1f;  // seconds; a long frame must not throw a fling far
+// What one frame may spend making pins, and how many it makes however slow the machine.
+constexpr auto PIN_BUILD_BUDGET = std::chrono::milliseconds(4);
+constexpr size_t PIN_BUILD_LEAST = 32;
 
 // The map position of a latitude and longitude, raised along the object's own up axis.
 glm::vec3 mapPosition(const services::StreetMap& map, const engine::Transform& transform, float latitude,
@@ -102,11 +106,28 @@ void World::_glideMapTo(float latitude, float longitude, float zoom) {
 
 void World::_showAllMapMarkers() {
     if (!_mapObject || !_mapParent) return;
+    // Making a pin is a template's worth of objects: a thousand of them at once would hold up
+    // the frame that enters map mode for tens of milliseconds. Each frame makes what fits in its
+    // share, the rest come on the next map steps (grouped afresh as they do, which is cheap).
+    const auto until = std::chrono::steady_clock::now() + PIN_BUILD_BUDGET;
+    // The thumbnails are asked for at once, though, pin or no pin yet: read off the frame loop,
+    // they come no later for the pins being made a few frames on.
+    if (!_mapMarkersPending)
+        for (const auto& record : PlayerData::photos)
+            if (record->hasPosition() && !_mapIndex.count(record->uid) && _mapPicturesAsked.insert(record->uid).second)
+                _askForPinPicture(record->uid);
+    _mapMarkersPending = false;
+    size_t made = 0;
     for (size_t index = 0; index < PlayerData::photos.size(); ++index) {
         const auto& record = PlayerData::photos[index];
         const std::string uid = record->uid;
         // A photo whose place nobody knows has no spot on the map.
         if (!record->hasPosition() || _mapIndex.count(uid)) continue;
+        if (made >= PIN_BUILD_LEAST && std::chrono::steady_clock::now() >= until) {
+            _mapMarkersPending = true;
+            break;
+        }
+        ++made;
         auto* object = QZ::AssetManager::getAsset(Manifest::Asset::MapElement);
         auto* pin = object ? object->getComponent<MapElement>() : nullptr;
         if (!pin) continue;
@@ -115,15 +136,14 @@ void World::_showAllMapMarkers() {
         const float b = QZ::Random::randomFloat(5, 10, "def");
         pin->setPlace(record->latitude + a * PIN_OFFSET_DEGREES, record->longitude + b * PIN_OFFSET_DEGREES, uid,
                       record);
-        // A pin shows a small square of the photo: its thumbnail, read off the frame loop, so
-        // entering map mode with a thousand photos holds up no frame and never holds every photo
-        // at full size. The pin takes it when it comes, if it is still on the map.
-        PhotoManager::LoadThumbnailAsync(
-            uid, [this, alive = std::weak_ptr<bool>(_alive), uid](const std::shared_ptr<engine::Texture>& thumbnail) {
-                const auto still = alive.lock();
-                if (!still || !*still) return;
-                if (auto it = _mapIndex.find(uid); it != _mapIndex.end()) it->second->picture(thumbnail);
-            });
+        // Its thumbnail, when it came before the pin; else it is asked for (once).
+        if (const auto early = _mapEarlyPictures.find(uid); early != _mapEarlyPictures.end()) {
+            pin->picture(early->second);
+            _mapEarlyPictures.erase(early);
+        } else if (!_mapPicturesAsked.count(uid)) {
+            _askForPinPicture(uid);
+        }
+        _mapPicturesAsked.erase(uid);
         object->transform().localPosition(mapPosition(*_mapObject, object->transform(), pin->latitude, pin->longitude,
                                                       PIN_STEP_HEIGHT * static_cast<float>(index)));
         // Drawn from the next map step on, if it is in view and leads its group: most of a large
@@ -141,10 +161,25 @@ void World::_showAllMapMarkers() {
     }
 }
 
+void World::_askForPinPicture(const std::string& uid) {
+    // A pin shows a small square of the photo: its thumbnail, read off the frame loop, so
+    // entering map mode with a thousand photos holds up no frame and never holds every photo at
+    // full size. The pin takes it when it comes, if it is still on the map; one still to be made
+    // finds it waiting.
+    PhotoManager::LoadThumbnailAsync(
+        uid, [this, alive = std::weak_ptr<bool>(_alive), uid](const std::shared_ptr<engine::Texture>& thumbnail) {
+            const auto still = alive.lock();
+            if (!still || !*still) return;
+            if (auto it = _mapIndex.find(uid); it != _mapIndex.end()) it->second->picture(thumbnail);
+            else if (_mapPicturesAsked.count(uid)) _mapEarlyPictures[uid] = thumbnail;
+        });
+}
+
 void World::_updateMap() {
     if (!_mapObject) return;
     _updateMapGestures();
     if (_flagTweeningMap) _mapObject->updateMap(_coordX, _coordY, _mapZoom);
+    if (_mapMarkersPending && _gameState == HUD_STATE::MAP) _showAllMapMarkers();
     float i = 0;
     for (auto& [uid, pin] : _mapList) {
         auto& t = pin->transform();

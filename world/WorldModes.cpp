@@ -182,6 +182,8 @@ void World::_onDeletePhoto(const std::string& uid) {
         _photoList.erase(it);
         break;
     }
+    _mapPicturesAsked.erase(uid);
+    _mapEarlyPictures.erase(uid);
     for (auto it = _mapList.begin(); it != _mapList.end(); ++it) {
         if (it->first != uid) continue;
         engine::SceneObject::destroy(&it->second->sceneObject());

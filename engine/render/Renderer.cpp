@@ -10,6 +10,7 @@
 #include "engine/render/CameraBackground.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionGrid.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -248,6 +249,18 @@ void Renderer::renderCamera(Camera& camera) {
         if (a.depth != b.depth) return a.depth < b.depth;
         return a.renderer->material()->mainTexture() < b.renderer->material()->mainTexture();
     });
+    // Front to back, each opaque object is left out when the opaque quads before it hide it
+    // whole, and hides what lies behind it in turn; the blended ones are tested against them all.
+    static detail::OcclusionGrid hidden;
+    hidden.reset(w, h);
+    size_t kept = 0;
+    for (const DrawItem& item : opaque) {
+        if (hidden.hides(viewProjection, item.model)) continue;
+        if (item.renderer->mesh() == MeshKind::Quad) hidden.addQuad(viewProjection, item.model);
+        opaque[kept++] = item;
+    }
+    opaque.resize(kept);
+    std::erase_if(transparent, [&](const DrawItem& item) { return hidden.hides(viewProjection, item.model); });
     // Blended objects go back to front so that nearer ones blend over farther ones.
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

@@ -59,12 +59,18 @@ TextureAtlas::Slot TextureAtlas::add(const Texture& picture, int x, int y, int w
         ++pageIndex;
     if (pageIndex == _pages.size()) _pages.emplace_back();
     Page& page = _pages[pageIndex];
-    if (!page.texture) {
+    if (!page.texture && _spare) {
+        // What its old cells hold never shows: only cells in use are drawn from.
+        page.texture = std::move(_spare);
+        _spare.reset();
+    } else if (!page.texture) {
         const int side = _cellSize * _cellsAcross;
         page.texture = std::make_shared<Texture>(side, side, TextureFormat::RGBA32, true);
         page.texture->maxMipLevel(levelsWithinCell(_cellSize));
         // Only the cells in use ever show: a new page goes to the GPU cell by cell.
         page.texture->uploadInParts = true;
+    }
+    if (page.used.empty()) {
         page.used.assign(static_cast<size_t>(cellsPerPage()), false);
         page.usedCount = 0;
     }
@@ -104,7 +110,9 @@ void TextureAtlas::remove(Slot& slot) {
         page.used[static_cast<size_t>(slot.cell)]) {
         page.used[static_cast<size_t>(slot.cell)] = false;
         if (--page.usedCount == 0) {
-            // Nothing shows from it any more: its memory goes (a later picture makes a new one).
+            // Nothing shows from it any more: kept for the next page needed, unless one is
+            // already, and then its memory goes.
+            if (!_spare) _spare = std::move(page.texture);
             page.texture.reset();
             page.used.clear();
         }

@@ -2,8 +2,10 @@
 // Many small pictures on a few large textures: each picture gets a cell of its own on a page, and
 // whatever shows it samples its page through the cell's uv rectangle. Things that show such
 // pictures then share a texture, so the renderer draws a page's worth of them in one call.
-// Pages are added as the cells run out and dropped when their last cell is let go; a cell let go
-// is taken again by the next picture. A changed cell goes to the GPU alone, not its whole page.
+// Pages are added as the cells run out; a cell let go is taken again by the next picture. A page
+// whose last cell is let go is kept as the one spare page (a second emptied one is dropped), so
+// that a library that loses its last photo of a page and gains one does not make a page anew,
+// memory and GPU copy, each time. A changed cell goes to the GPU alone, not its whole page.
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -38,8 +40,10 @@ public:
 
     int cellSize() const { return _cellSize; }
     int cellsPerPage() const { return _cellsAcross * _cellsAcross; }
-    // Pages in use (a page whose cells have all gone is dropped).
+    // Pages in use (the spare page, whose cells have all gone, is not one).
     size_t pageCount() const;
+    // Whether an emptied page is kept for the next picture that needs a page.
+    bool hasSparePage() const { return _spare != nullptr; }
     size_t usedCells() const;
 
 private:
@@ -50,6 +54,7 @@ private:
     };
     int _cellSize, _cellsAcross;
     std::vector<Page> _pages;
+    std::shared_ptr<Texture> _spare;
 };
 
 }  // namespace engine

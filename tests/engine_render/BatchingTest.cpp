@@ -131,4 +131,42 @@ TEST_F(HeadlessRender, AtlasPicturesShowTheirOwnCellAtEverySize) {
     EXPECT_THAT(screen->getPixel32(p.x, p.y), NearColor(rgba(255, 255, 255), 2));
 }
 
+// A page whose last picture goes is kept for the next page needed, once on the GPU: the next
+// picture lands on it, shows as itself (not what the page held before), and nothing more is made.
+TEST_F(HeadlessRender, AnEmptiedAtlasPageIsTakenAgainAndShowsOnlyItsNewPicture) {
+    Camera* camera = makeCamera("cam", {0, 0, -5})->getComponent<Camera>();
+    TextureAtlas atlas(32, 2);
+    std::vector<TextureAtlas::Slot> slots;
+    for (int i = 0; i < 4; ++i) slots.push_back(atlas.add(*solid(24, 24, rgba(255, 0, 0))));
+    auto* shown = makeMesh("cell", MeshKind::Quad, {0, 0, 0}, {1, 1, 1, 1}, MaterialKind::Opaque, slots[3].page);
+    shown->material()->mainTextureScaleOffset(slots[3].scaleOffset);
+    shown->transform().localScale(glm::vec3(1.5f));
+    runFrame();  // the page goes up with its red cells
+    const std::weak_ptr<Texture> first = slots[0].page;
+    for (auto& slot : slots) atlas.remove(slot);
+    EXPECT_EQ(atlas.pageCount(), 0u);
+    EXPECT_TRUE(atlas.hasSparePage());
+
+    auto green = atlas.add(*solid(24, 24, rgba(0, 255, 0)));
+    EXPECT_EQ(green.page, first.lock()) << "the emptied page is taken again";
+    EXPECT_FALSE(atlas.hasSparePage());
+    EXPECT_EQ(atlas.pageCount(), 1u);
+    shown->material()->mainTexture(green.page);
+    shown->material()->mainTextureScaleOffset(green.scaleOffset);
+    runFrame();
+    const glm::vec3 p = camera->worldToScreenPoint({0, 0, 0});
+    EXPECT_THAT(screenPixel(static_cast<int>(p.x), static_cast<int>(p.y)), NearColor(rgba(0, 255, 0), 2));
+
+    // Only one page is kept: a second emptied one goes.
+    std::vector<TextureAtlas::Slot> more;
+    for (int i = 0; i < 7; ++i) more.push_back(atlas.add(*solid(8, 8, rgba(0, 0, 255))));
+    EXPECT_EQ(atlas.pageCount(), 2u);
+    const std::weak_ptr<Texture> second = more.back().page;
+    atlas.remove(green);
+    for (auto& slot : more) atlas.remove(slot);
+    EXPECT_TRUE(atlas.hasSparePage());
+    shown->material()->mainTexture(nullptr);
+    EXPECT_NE(first.expired(), second.expired()) << "one of the two emptied pages is let go, one kept";
+}
+
 }  // namespace

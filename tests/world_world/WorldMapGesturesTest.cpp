@@ -234,6 +234,8 @@ TEST_F(WorldMapGestures, EnteringMapModeWithManyRecordsHearsStarsThroughOneSubsc
     }
     const size_t before = ConstantsEvent::eventStarChange.count();
     enterMap();
+    // The pins come over the frames after entering, a frame's share at a time.
+    for (int frame = 0; frame < 20000 && world->mapElementCount() < 2000u; ++frame) step();
     EXPECT_EQ(world->mapElementCount(), 2000u);
     EXPECT_LE(ConstantsEvent::eventStarChange.count(), before + 1);
     // Every pin is found by its uid, and a star reaches the one pin it belongs to.

@@ -106,3 +106,97 @@ TEST_F(WorldTest, APhotoOfUnknownPlaceGetsNoPinAndChoosingItCentresOnTheUser) {
     EXPECT_NEAR(map->centerLatitudeLongitude().x, 43.5, 1e-5);
     EXPECT_NEAR(map->centerLatitudeLongitude().y, -77.25, 1e-5);
 }
+
+// A large library's pins come over a few frames, not all in the frame that enters map mode:
+// however they come, every photo ends with exactly one pin, at the height of its place in the
+// list, and leaving map mode halfway through loses none of them.
+TEST_F(WorldTest, ALargeLibraryGetsEveryPinOnceInOrderOverTheFramesAfterEntering) {
+    constexpr int RECORDS = 400;
+    std::vector<std::string> uids;
+    for (int i = 0; i < RECORDS; ++i) {
+        char uid[32];
+        std::snprintf(uid, sizeof uid, "2026-11-%02dT%02d:%02d:%02d1", 1 + i / 60 % 28, i / 60 % 24, i % 60, i % 60);
+        uids.push_back(uid);
+        addRecord(uid, {0, 0, 2}, {1, 0, 0, 0}, 43.5f + 0.001f * static_cast<float>(i % 20),
+                  -77.25f + 0.001f * static_cast<float>(i / 20));
+    }
+    startWorld();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    step();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
+    step();
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+    for (int frame = 0; frame < 2000 && world->mapElementCount() < uids.size(); ++frame) step();
+    ASSERT_EQ(world->mapElementCount(), uids.size());
+    step();
+    for (size_t i = 0; i < uids.size(); ++i) {
+        const MapElement* pin = world->mapElement(uids[i]);
+        ASSERT_NE(pin, nullptr) << uids[i];
+        EXPECT_EQ(pin->uid, uids[i]);
+        EXPECT_FLOAT_EQ(pin->transform().localPosition().y, 2.0f * static_cast<float>(i)) << uids[i];
+    }
+    EXPECT_FLOAT_EQ(world->userPosition()->transform().localPosition().y, 2.0f * RECORDS);
+    step(30);
+    EXPECT_EQ(world->mapElementCount(), uids.size()) << "no pin is made twice";
+}
+
+namespace {
+
+std::shared_ptr<engine::Texture> solidPicture(engine::Color32 c) {
+    auto t = std::make_shared<engine::Texture>(48, 64);
+    t->fill(c);
+    return t;
+}
+
+// The colour a pin's cell shows, off its atlas page.
+engine::Color32 pinColour(const MapElement& pin) {
+    const auto& page = pin.thumbnail();
+    if (!page) return {};
+    const glm::vec4 rect = pin.thumbnailRect();
+    const int side = page->width();
+    return page->getPixel32(static_cast<int>((rect.z + rect.x * 0.5f) * static_cast<float>(side)),
+                            static_cast<int>((rect.w + rect.y * 0.5f) * static_cast<float>(side)));
+}
+
+}  // namespace
+
+// The pins' atlas lives on across entries into map mode: a photo deleted in between takes its
+// pin and cell with it, a new photo's pin takes a cell, and every pin still shows its own photo.
+TEST_F(WorldTest, PinsShowTheirOwnPhotosAcrossEntriesAfterOneIsDeletedAndOneAdded) {
+    const std::string D = "2026-12-24T10:18:004";
+    const std::pair<std::string, engine::Color32> photos[] = {
+        {A, {255, 0, 0, 255}}, {B, {0, 255, 0, 255}}, {C, {0, 0, 255, 255}}, {D, {255, 255, 0, 255}}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PhotoManager::SavePhoto(photos[i].first, solidPicture(photos[i].second)));
+        addRecord(photos[i].first, {0, 0, 2}, {1, 0, 0, 0}, 43.5f + 0.001f * static_cast<float>(i), -77.25f);
+    }
+    startWorld();
+    const auto enterAndWait = [&] {
+        ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);
+        for (int frame = 0; frame < 600 && PhotoManager::PendingThumbnailLoads() > 0; ++frame) step();
+        step();
+    };
+    enterAndWait();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(world->mapElement(photos[i].first), nullptr);
+        EXPECT_EQ(pinColour(*world->mapElement(photos[i].first)), photos[i].second) << photos[i].first;
+    }
+
+    ConstantsEvent::dispatchChangeMode(HUD_STATE::CAPTURE);
+    step();
+    PlayerData::photos.erase(PlayerData::photos.begin() + 1);
+    PhotoManager::DeletePhoto(B);
+    ConstantsEvent::dispatchDeletePhoto(B);
+    step();
+    ASSERT_TRUE(PhotoManager::SavePhoto(D, solidPicture(photos[3].second)));
+    addRecord(D, {0, 0, 2}, {1, 0, 0, 0}, 43.504f, -77.25f);
+    enterAndWait();
+    EXPECT_EQ(world->mapElement(B), nullptr);
+    for (const auto& uid : {A, C, D}) {
+        const MapElement* pin = world->mapElement(uid);
+        ASSERT_NE(pin, nullptr) << uid;
+        const auto expected =
+            std::find_if(std::begin(photos), std::end(photos), [&](auto& p) { return p.first == uid; });
+        EXPECT_EQ(pinColour(*pin), expected->second) << uid;
+    }
+}

@@ -2,7 +2,7 @@
 # same targets cmake/Dependencies.cmake makes on Linux, found in the prefix tools/web/build-deps.sh
 # fills from Debian's source packages, or supplied by Emscripten itself (OpenGL ES 3 over WebGL 2,
 # EGL, OpenAL over Web Audio). The services' Linux backends that need the desktop (FFmpeg, curl,
-# gpsd, D-Bus, SDL, Cairo) are not built: the web host binds the browser's own in their place.
+# gpsd, D-Bus, SDL) are not built: the web host binds the browser's own in their place.
 set(ORMALINE_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
   "Where tools/web/build-deps.sh installed the libraries compiled for WebAssembly")
 if(NOT EXISTS ${ORMALINE_WEB_PREFIX}/lib)
@@ -75,7 +75,11 @@ set(ORMALINE_ENGINE_DEPS
   PNG::PNG JPEG::JPEG Freetype::Freetype PkgConfig::HARFBUZZ ICU::uc ICU::i18n ICU::data
   ormaline_web_headers_only
   ormaline_web_gl ormaline_web_openal PkgConfig::SNDFILE Threads::Threads)
-set(ORMALINE_SERVICE_DEPS Threads::Threads)
+# The offline map's tiles: Cairo's image surface over pixman, its labels' glyphs from FreeType.
+ormaline_web_library(ormaline_web_pixman pixman.h pixman-1 pixman-1)
+ormaline_web_library(PkgConfig::CAIRO cairo.h cairo cairo)
+set_property(TARGET PkgConfig::CAIRO PROPERTY INTERFACE_LINK_LIBRARIES ormaline_web_pixman Freetype::Freetype)
+set(ORMALINE_SERVICE_DEPS Threads::Threads PkgConfig::CAIRO)
 set(ORMALINE_QZ_DEPS libzip::zip)
 
 # Exceptions are thrown and caught inside a few libraries' calls (JSON parsing, number text): the
@@ -84,9 +88,9 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # The Linux backends that are plain C++ over files, threads and SQLite, built for the web as well:
-# fixed and scripted positions, the gazetteer, tiles from a folder, an MBTiles file or a tile
-# server over the HTTP service, the gallery's folders and scripted picks, and the desktop's
-# neutral device services.
+# fixed and scripted positions, the gazetteer, tiles from a folder, an MBTiles file, a tile
+# server over the HTTP service or the offline basemap (Cairo), the gallery's folders and scripted
+# picks, and the desktop's neutral device services.
 set(ORMALINE_WEB_PORTABLE_BACKENDS
   services/camera/linux/CameraArSession.cpp
   services/camera/linux/CameraSource.cpp
@@ -104,6 +108,10 @@ set(ORMALINE_WEB_PORTABLE_BACKENDS
   services/location/linux/TrackSource.cpp
   services/map/linux/DirectoryTileSource.cpp
   services/map/linux/MbTilesSource.cpp
+  services/map/linux/OfflineBasemap.cpp
+  services/map/linux/OfflineLabelFont.cpp
+  services/map/linux/OfflineTileRenderer.cpp
+  services/map/linux/OfflineTileSource.cpp
   services/map/linux/TileCacheRules.cpp
   services/map/linux/TileDiskCache.cpp
   services/map/linux/TileImages.cpp

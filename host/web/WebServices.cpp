@@ -36,6 +36,7 @@
 #include "services/location/linux/ScriptedLocation.h"
 #include "services/location/web/BrowserLocation.h"
 #include "services/map/linux/TileSetting.h"
+#include "services/map/web/WebOfflineMap.h"
 #include "services/media/NoMicrophone.h"
 #include "services/media/web/BrowserMicrophone.h"
 #include "services/media/web/BrowserMp4Recorder.h"
@@ -61,22 +62,16 @@ std::shared_ptr<services::LocationService> location() {
         "--location '" + choice + "' is none of browser, scripted, fixed:LAT,LON[,ACCURACY], off in the browser"));
 }
 
-// The street map's tiles as --tiles names them, as on Linux, except the offline basemap: it is
-// drawn with Cairo, which the page does not carry, so it shows the grid and says so once.
+// The street map's tiles as --tiles names them, as on Linux; the offline basemap's data is fetched
+// from the site when the map first needs it.
 std::shared_ptr<services::StreetMapService> streetMap() {
     using namespace services;
     UrlTileOptions options;
     options.attribution = Settings::get("tiles-attribution");
     options.cacheBytes = std::stoull(Settings::get("tiles-cache-mb", "200")) << 20;  // checked at start-up
-    const auto noBasemap = [](const std::string&) -> std::shared_ptr<StreetMapService> {
-        engine::Log::info(
-            "Street map: the offline basemap is not drawn in the browser (it needs Cairo); the map shows its grid "
-            "(--tiles url:TEMPLATE, dir:DIR or mbtiles:FILE show tiles)");
-        return nullptr;
-    };
     return makeTileSource(Settings::get("tiles", "offline"),
                           engine::DataFolders::join(engine::DataFolders::persistent(), "map-tiles"), options,
-                          noBasemap);
+                          makeWebOfflineMap);
 }
 
 // The phone's microphone, unless a scripted session plays (its tone, as headless) or the run names

@@ -11,9 +11,6 @@ from devtools import Browser
 MEAN_DIFFERENCE = 1.5
 CHANNEL_DIFFERENCE = 40
 OFF_SHARE = 0.005
-# The demo's screenshots that cannot match: the offline basemap is not carried by the page (its data
-# is 78 MB and its renderer, Cairo, has no web build here), so the map shows its grid under the pins.
-DIFFERENT_ON_THE_WEB = {"06-map.png": "the offline basemap is not part of the web build"}
 # What the clock puts on screen differs between two runs made minutes apart: the preview's time of
 # day the photo was taken (left, top, right, bottom, in the 1080 x 1920 screenshot).
 CLOCK_ON_SCREEN = {"08-preview.png": [(820, 1740, 1080, 1880)]}

@@ -18,7 +18,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_support import (CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN, DIFFERENT_ON_THE_WEB, MEAN_DIFFERENCE, OFF_SHARE,  # noqa: E402
+from browser_support import (CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN, MEAN_DIFFERENCE, OFF_SHARE,  # noqa: E402
                              SMALL_SCREEN,
                              TESTS, WEB_SCENARIOS, Context, check, console_text, find_colour, logged, origin_of,
                              test, wait_for_line)
@@ -160,9 +160,7 @@ def the_demo_plays_through_and_looks_as_on_linux(ctx):
                 r = browser.compare_pngs(a.read(), b.read(), CHANNEL_DIFFERENCE, CLOCK_ON_SCREEN.get(name, ()))
             matches = r["mean"] <= MEAN_DIFFERENCE and r["offShare"] <= OFF_SHARE and r["sizes"][0] == r["sizes"][1]
             verdict = "matches" if matches else "differs"
-            if name in DIFFERENT_ON_THE_WEB:
-                verdict += f" (expected to differ: {DIFFERENT_ON_THE_WEB[name]})"
-            elif not matches:
+            if not matches:
                 problems.append(f"{name}: mean difference {r['mean']:.2f}, {100 * r['offShare']:.2f}% of pixels off")
             print(f"       {name}: mean {r['mean']:.2f}, {100 * r['offShare']:.3f}% off — {verdict}", flush=True)
         check(not problems, "screenshots differ from the Linux host's (both kept in " + ctx.work + "):\n  " + "\n  ".join(problems))
@@ -186,8 +184,8 @@ def a_server_that_refuses_the_page_or_never_answers_or_sends_too_much_is_a_logge
 
 
 @test
-def without_tiles_configured_the_map_says_why_it_draws_its_grid(ctx):
-    problems = test_fetch.check_offline_basemap_absent(ctx.site, os.path.join(ctx.work, "offline"))
+def without_tiles_configured_the_offline_basemap_is_fetched_once_and_kept_for_the_next_visit(ctx):
+    problems = test_fetch.check_offline_basemap_fetched_once(ctx.site, os.path.join(ctx.work, "offline"))
     check(not problems, "\n".join(problems))
 
 

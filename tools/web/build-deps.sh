@@ -33,6 +33,21 @@ unpack() {
   echo "$dir"
 }
 
+# As unpack, for a package whose Debian changes are not always on the mirror when its upstream
+# tarball is (apt checks the tarball against the package's checksums before keeping it): the
+# tarball alone when the full package cannot be had.
+unpack_or_tarball() {
+  local package=$1 dir tarball
+  dir=$(unpack "$package" 2>/dev/null || true)
+  if [[ -z $dir ]]; then
+    tarball=$(find "$src" -maxdepth 1 -name "${package}_*.orig.tar.*" | head -n1)
+    [[ -n $tarball ]] || { echo "web-deps: no source of $package" >&2; return 1; }
+    tar -xf "$tarball" -C "$src"
+    dir=$(find "$src" -maxdepth 1 -type d -name "$package-[0-9]*" | head -n1)
+  fi
+  echo "$dir"
+}
+
 cmake_build() {  # name source-dir [cmake options...]
   local name=$1 dir=$2
   shift 2
@@ -126,6 +141,48 @@ build_libzip() {
     -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 
+# Pixman, Cairo's pixel compositor: the portable C paths (the x86 and ARM SIMD ones do not build
+# for WebAssembly); only the library, without its tests and demos.
+build_pixman() {
+  local dir
+  dir=$(unpack_or_tarball pixman)
+  rm -rf "$deps/build/pixman" && mkdir -p "$deps/build/pixman"
+  (cd "$deps/build/pixman" && emconfigure "$dir/configure" -q --host=wasm32-unknown-emscripten \
+    --prefix="$prefix" --enable-static --disable-shared --disable-openmp --disable-loongson-mmi \
+    --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon \
+    --disable-arm-iwmmxt --disable-mips-dspr2 --disable-gcc-inline-asm --disable-timers --disable-gtk \
+    --disable-libpng && emmake make -j "$jobs" -C pixman install && emmake make install-pkgconfigDATA)
+}
+
+# Cairo for the offline map's tiles: the image surface and FreeType's glyph outlines (labels), no
+# windowing system, no font search (a page has no fontconfig; the renderer names its font files),
+# no document surfaces; only the library. Its config.sub predates "emscripten": named as ICU is.
+build_cairo() {
+  local dir
+  dir=$(unpack cairo)
+  # Debian's patches touch configure.ac and the makefiles' sources for its own packaging (its build
+  # runs autoreconf); the tarball's generated build files serve here, marked newer so that make
+  # does not try to make them again with an automake this machine need not have.
+  (cd "$dir" && touch aclocal.m4 && touch configure config.h.in && find . -name Makefile.in -exec touch {} +)
+  # Cairo 1.16 hands line functions to its spline code cast to the spline's three-argument type:
+  # a call WebAssembly traps on (a signature mismatch) when a curve is filled or stroked.
+  if ! patch -d "$dir" -p1 -R -s -f --dry-run <"$here/cairo-spline-callbacks.patch" >/dev/null 2>&1; then
+    patch -d "$dir" -p1 -s <"$here/cairo-spline-callbacks.patch"
+  fi
+  rm -rf "$deps/build/cairo" && mkdir -p "$deps/build/cairo"
+  # Its float word order probe runs a program, which a cross build cannot: wasm is little-endian.
+  # The prefix's libraries are named outright: emconfigure points pkg-config at Emscripten's own.
+  (cd "$deps/build/cairo" && ax_cv_c_float_words_bigendian=no \
+    pixman_CFLAGS="-I$prefix/include/pixman-1" pixman_LIBS="-L$prefix/lib -lpixman-1" \
+    FREETYPE_CFLAGS="-I$prefix/include/freetype2" FREETYPE_LIBS="-L$prefix/lib -lfreetype -lpng16 -lz" \
+    emconfigure "$dir/configure" -q \
+    --host=i686-pc-linux-gnu --prefix="$prefix" --enable-static --disable-shared --without-x \
+    --disable-xlib --disable-xlib-xrender --disable-xcb --disable-xcb-shm --disable-quartz --disable-win32 \
+    --disable-png --disable-gl --disable-egl --disable-glx --disable-script --disable-ps --disable-pdf \
+    --disable-svg --disable-interpreter --disable-trace --disable-symbol-lookup --disable-gobject \
+    --disable-valgrind --disable-fc --enable-ft=yes && emmake make -j "$jobs" -C src install)
+}
+
 build_icu() {
   local dir cross=$deps/build/icu-cross wasm=$deps/build/icu
   dir=$(unpack icu)
@@ -186,7 +243,9 @@ stamp_of() {
   esac
   version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | head -n1)
   local how
-  how=$( (declare -f "build_$1" unpack cmake_build; echo "$CFLAGS $CXXFLAGS") | sha256sum | cut -c1-16)
+  how=$( (declare -f "build_$1" unpack cmake_build; echo "$CFLAGS $CXXFLAGS"; cat "$here/$1"-*.patch 2>/dev/null
+          if declare -f "build_$1" | grep -q unpack_or_tarball; then declare -f unpack_or_tarball; fi) |
+        sha256sum | cut -c1-16)
   echo "$how $package $version"
 }
 
@@ -222,7 +281,8 @@ fi
 # one library's configure step (one core, and most of some libraries' time) runs beside another's
 # compiling.
 build_serially headers zlib || exit 1
-build_serially libpng freetype harfbuzz libjpeg pugixml libzip &
+# Cairo needs pixman and freetype: all three in the same lane, in that order.
+build_serially libpng freetype harfbuzz pixman libjpeg pugixml libzip cairo &
 lane=$!
 status=0
 build_serially sqlite3 sndfile icu || status=1

@@ -4,12 +4,16 @@ tile server on loopback. A server that allows the page (CORS headers) is asked f
 map shows them (the screenshot carries the tiles' colour); a server that sends no CORS headers is
 asked too, but the page may not read its replies: each such request fails with a line in the log,
 and the run goes on to its end rather than hanging; so does a request to a server that never
-answers, after its time limit, and one whose reply is over the size cap. Without --tiles the page says once that it has no offline basemap.
+answers, after its time limit, and one whose reply is over the size cap. Without --tiles the page
+fetches the offline basemap from its site the first time the map needs it, once, and a reload uses
+the copy it kept.
 
 Usage: tools/web/test_fetch.py [--site build/web/site] [--out FOLDER]
 Exit status 0 when both checks pass, 1 when one fails, 2 when there is no web build.
 """
 import argparse
+import collections
+import functools
 import http.server
 import os
 import struct
@@ -25,11 +29,17 @@ import scenario  # noqa: E402
 from browser_support import SMALL_SCREEN  # noqa: E402
 from devtools import Browser  # noqa: E402
 from png_colour import read_png  # noqa: E402
+from serve import IsolatedHandler  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TILE_COLOUR = (230, 40, 200)  # a colour the app itself never draws in bulk
 OVERSIZED_BYTES = 5 << 20
-NO_BASEMAP_LINE = "the offline basemap is not drawn in the browser"
+BASEMAP_READY = "Offline map: ready"
+BASEMAP_REFUSED = "Offline map: the downloaded basemap is refused"
+# The offline map's land and the grid's streets: a map drawn from the basemap shows the one over
+# most of the screen and hardly any of the other.
+BASEMAP_LAND = (241, 238, 231)
+GRID_STREET = (255, 255, 255)
 
 
 def tile_png(colour, size=256, border=6, edge=(40, 40, 60)):
@@ -122,19 +132,59 @@ def share_of_colour(png_path, colour, tolerance=24, step=4):
     return near / seen if seen else 0
 
 
-def play(scenario_name, server, site, out, timeout):
+class SiteServer:
+    """Serves the web build as tools/web/serve.py does, counting the requests for each path; a path
+    in replaced is answered with those bytes instead of the site's file."""
+
+    def __init__(self, site, replaced=None):
+        self.asked = collections.Counter()
+        self.replaced = dict(replaced or {})
+        owner = self
+
+        class Handler(IsolatedHandler):
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                owner.asked[path] += 1
+                body = owner.replaced.get(path)
+                if body is None:
+                    return super().do_GET()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, format, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def close(self):
+        self.server.shutdown()
+
+
+def play(scenario_name, server, site, out, timeout, browser=None, site_server=None, screen=SMALL_SCREEN):
+    """Plays a scenario of fetch/ in a new browser (or the one given, on its lasting storage), the
+    site served by site_server or a plain server, on a screen of that size (the offline basemap's
+    scenarios wait for tiles of the demo's screen); returns (exit code, console lines, seconds)."""
     flags = {"tiles": urllib.parse.quote(f"url:{server.template}", safe="")} if server else {}
     log = os.path.join(out, os.path.basename(scenario_name).replace(".json", ".log"))
-    page_server = scenario.serve(site)
-    browser = Browser()
+    page_server = None if site_server else scenario.serve(site)
+    url = site_server.url if site_server else f"http://127.0.0.1:{page_server.server_address[1]}/"
+    own_browser = browser is None
+    browser = browser or Browser()
+    seen = len(browser.console)
     try:
-        code, seconds = scenario.play(browser, f"http://127.0.0.1:{page_server.server_address[1]}/",
-                                      os.path.join(HERE, scenario_name), out, flags, timeout,
-                                      screen=SMALL_SCREEN)
-        lines = [text for text, _ in browser.console]
+        code, seconds = scenario.play(browser, url, os.path.join(HERE, scenario_name), out, flags, timeout,
+                                      screen=screen)
+        lines = [text for text, _ in browser.console][seen:]
     finally:
-        browser.close()
-        page_server.shutdown()
+        if own_browser:
+            browser.close()
+        if page_server:
+            page_server.shutdown()
     os.makedirs(out, exist_ok=True)
     with open(log, "w") as f:
         f.writelines(f"{line}\n" for line in lines)
@@ -202,17 +252,49 @@ def check_request_fails(site, out, name, server_kind, scenario_name, line, timeo
     return problems
 
 
-def check_offline_basemap_absent(site, out, timeout=180):
-    """The default (offline) tiles: the page has no basemap, says so once, and shows the grid."""
-    code, lines, seconds = play("fetch/offline.json", None, site, out, timeout)
-    # Said while the services are bound, before the scenario listens to the log: read from the console.
-    said = [line for line in lines if NO_BASEMAP_LINE in line]
+# The offline basemap's scenarios wait for the last tile of the demo's screen to be drawn.
+BASEMAP_SCREEN = "1080x1920"
+
+
+def map_colours(png_path):
+    """The shares of the screenshot in the basemap's land colour and in the grid's street colour."""
+    return share_of_colour(png_path, BASEMAP_LAND, tolerance=3), share_of_colour(png_path, GRID_STREET, tolerance=3)
+
+
+def check_offline_basemap_fetched_once(site, out, timeout=300):
+    """The default (offline) tiles: the page fetches the basemap from its site when the map first
+    needs it, checks it and draws the map from it; a reload of the page draws it from the copy kept
+    in its lasting storage, without asking the site for it again."""
     problems = []
-    if code != 0:
-        problems.append(f"the scenario ended with exit code {code}")
-    if len(said) != 1:
-        problems.append(f"{len(said)} lines {NO_BASEMAP_LINE!r}, not one")
-    print(f"offline basemap: {said[:1]}, {seconds:.1f} s")
+    site_server = SiteServer(site)
+    browser = Browser()
+    try:
+        visits = [("first visit", "fetch/offline.json", "downloaded and checked"),
+                  ("reload", "fetch/offline_again.json", "the copy kept in the page's storage")]
+        for visit, (name, scenario_name, how) in enumerate(visits):
+            if visit:
+                browser.navigate("about:blank")
+                browser.wait_for("document.readyState === 'complete'", 30)
+            folder = os.path.join(out, name.replace(" ", "-"))
+            code, lines, seconds = play(scenario_name, None, site, folder, timeout, browser, site_server,
+                                        screen=BASEMAP_SCREEN)
+            ready = [line for line in lines if BASEMAP_READY in line]
+            if code != 0:
+                problems.append(f"{name}: the scenario ended with exit code {code}")
+            if len(ready) != 1 or how not in ready[0]:
+                problems.append(f"{name}: {ready!r}, not one line {BASEMAP_READY!r} ({how})")
+            asked = site_server.asked["/basemap.bin"]
+            if asked != 1:
+                problems.append(f"{name}: the site was asked for basemap.bin {asked} times, not once in all")
+            shot = os.path.join(folder, "map-offline.png")
+            land, street = map_colours(shot) if os.path.isfile(shot) else (0, 1)
+            if land < 0.3 or street > 0.01:
+                problems.append(f"{name}: {shot} is {land:.0%} the basemap's land and {street:.1%} the grid's streets, "
+                                "not a map drawn from the basemap")
+            print(f"offline basemap, {name}: {ready[:1]}, land {land:.0%}, grid {street:.1%}, {seconds:.1f} s")
+    finally:
+        browser.close()
+        site_server.close()
     return problems
 
 
@@ -230,7 +312,7 @@ def main():
     for name, server_kind, scenario_name, line in FAILING_SERVERS:
         problems += check_request_fails(args.site, os.path.join(out, name.replace(" ", "-")), name, server_kind,
                                         scenario_name, line)
-    problems += check_offline_basemap_absent(args.site, os.path.join(out, "offline"))
+    problems += check_offline_basemap_fetched_once(args.site, os.path.join(out, "offline"))
     for problem in problems:
         print(f"test_fetch: {problem}", file=sys.stderr)
     print(f"test_fetch: {'passed' if not problems else 'failed'} (screenshots and logs in {out})")

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "services/map/linux/OfflineLabelFont.h"
+
 namespace services {
 namespace {
 
@@ -94,8 +96,7 @@ void drawLabels(cairo_t* cr, const GazetteerIndex& places, const TileId& tile) {
         if (px > OfflineTileRenderer::TILE_PIXELS + LABEL_MARGIN) px -= worldPixels;
         const std::string name = places.nameOf(*p);
         const double size = OfflineTileRenderer::labelSize(p->population);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               p->population >= 1000000 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        selectLabelFont(cr, p->population >= 1000000);
         cairo_set_font_size(cr, size);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, name.c_str(), &extents);

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the "fuzz" preset: clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time from its committed seed corpus,
+# UndefinedBehaviorSanitizer; FUZZ_PRESET=check takes those the test suite's build made) and runs each for a bounded time from its committed seed corpus,
 # working in a copy so the committed corpus stays as it is. FUZZ_SECONDS sets the time per target
 # (default 25). Prints each target's executions; fails on the first finding, whose input is left
-# under build/fuzz/findings/.
+# under build/PRESET/fuzz-findings/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${FUZZ_SECONDS:-25}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+preset=${FUZZ_PRESET:-fuzz}
+[[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" --target fuzz_all -j "$jobs"
 
-work=build/fuzz/run
-findings=build/fuzz/findings
+work=build/$preset/fuzz-run
+findings=build/$preset/fuzz-findings
 rm -rf "$work"
 mkdir -p "$work" "$findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -23,7 +24,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_one() {
   local corpus=$1 name target log runs
   name=$(basename "$corpus")
-  target=build/fuzz/fuzz/fuzz_$name
+  target=build/$preset/fuzz/fuzz_$name
   cp -r "$corpus" "$work/$name"
   log="$work/$name.log"
   # A fixed seed: a CI run explores the same way each time, new findings come from longer local runs.

@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
-# The reliability jobs of CI, after the default build and suite (scripts/test.sh):
-#   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh);
-#   tsan  - the engine, the device services and the photo library (which decodes on worker
-#           threads) with their tests under ThreadSanitizer, but for the decoding of a
-#           20,000-pixel-square picture on one thread (a memory bound, no threads to watch, and
-#           minutes of work under the sanitizer on two cores; the default and asan suites run it);
-#   asan  - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, but for the
-#           end-to-end roads through the HUD, the preview and the demo (Roads/HudRoad.*,
-#           HudPreview.*, Demo.*): they record video and restart the app against wall-clock limits
-#           that a Debug build under the sanitizer on a loaded machine does not keep; the default
-#           suite runs them;
-#   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh).
-# The sanitizer build, the largest, comes last and in CI is removed once its tests ran.
+# The reliability jobs of CI, after the test suite (scripts/test.sh, itself under AddressSanitizer
+# and UndefinedBehaviorSanitizer):
+#   fuzz  - the libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (scripts/fuzz.sh; CI sets
+#           FUZZ_PRESET=check and fuzzes the targets the suite's build made);
+#   tsan  - the code with threads of its own (the engine's main-thread queue and renderer, the bus,
+#           the device services, the photo library's readers) with its tests under
+#           ThreadSanitizer, but for the decoding of a 20,000-pixel-square picture on one thread (a
+#           memory bound, no threads to watch, and minutes of work under the sanitizer on two
+#           cores; the suite runs it);
+#   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh), by hand.
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run
-# only those. On two cores the four take about 20 minutes.
+# only those.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs_wanted=("$@")
-[ ${#jobs_wanted[@]} -gt 0 ] || jobs_wanted=(fuzz tsan tidy asan)
+[ ${#jobs_wanted[@]} -gt 0 ] || jobs_wanted=(fuzz tsan tidy)
 cores=$(nproc)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
@@ -40,26 +37,14 @@ run_ctest() {
 }
 
 run_fuzz() { bash scripts/fuzz.sh; }
-# Line tables only in CI here too (see scripts/build.sh).
+# In CI: line tables only (enough for every report's file and line) and -O1, which halves the
+# build on two cores.
 tsan_flags=()
-[ "${CI:-}" = true ] && tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+[ "${CI:-}" = true ] && tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 run_tsan() {
   cmake --preset tsan "${tsan_flags[@]}" >/dev/null && cmake --build --preset tsan -j "$cores" | grep -E 'error|FAILED|No space' ;
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
   run_ctest tsan
-}
-# In CI the sanitizer build keeps line tables only (enough for every report's file and line): full
-# debug info makes it several gigabytes, on a machine that also holds the other builds. The
-# build is removed once its tests ran.
-asan_flags=()
-[ "${CI:-}" = true ] && asan_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
-run_asan() {
-  local status=0
-  cmake --preset asan "${asan_flags[@]}" >/dev/null && cmake --build --preset asan -j "$cores" | grep -E 'error|FAILED|No space' ;
-  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  run_ctest asan || status=1
-  [ "${CI:-}" = true ] && rm -rf build/asan
-  return "$status"
 }
 run_tidy() { bash scripts/tidy.sh; }
 

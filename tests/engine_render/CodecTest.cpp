@@ -360,7 +360,8 @@ TEST(ImageResize, FitsInsideAndAveragesWhatItCovers) {
 // that are not halves go on being averaged by coverage.
 TEST(ImageResize, HalvingAveragesEachBlockAsCoverageDoes) {
     std::mt19937 random(7);
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {192, 192}, {6, 4}, {2, 384}, {10, 2}}) {
+    for (const auto& size : std::vector<std::pair<int, int>>{{2, 2}, {192, 192}, {6, 4}, {2, 384}, {10, 2}}) {
+        const int w = size.first, h = size.second;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
         for (auto& p : pixels) p = static_cast<uint8_t>(random() % 256);
         // The extremes too, where rounding a quarter up meets the top of a byte.

@@ -85,7 +85,8 @@ constexpr size_t CANARY_BYTES = 4096;
 }  // namespace
 
 TEST_P(RgbaPictureConverterWidths, ThePictureArrivesUprightAndNothingPastItsPixelsIsWritten) {
-    const auto [w, h, format] = GetParam();
+    const int w = GetParam().width, h = GetParam().height;
+    const AVPixelFormat format = GetParam().format;
     FramePtr picture = decodedPicture(format, w, h);
     const size_t size = static_cast<size_t>(w) * h * 4;
     std::vector<uint8_t> buffer(size + CANARY_BYTES, CANARY);

@@ -18,11 +18,6 @@ BackgroundDecoder::~BackgroundDecoder() {
     for (auto& worker : _workers) worker.join();
 }
 
-int BackgroundDecoder::defaultWorkers() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 4);
-}
-
 bool BackgroundDecoder::queue(const std::string& uid) {
     if (!_waiting.insert(uid).second) return false;
     {

@@ -35,9 +35,6 @@ public:
     bool isWaiting(const std::string& uid) const { return _waiting.count(uid) > 0; }
     size_t waitingCount() const { return _waiting.size(); }
 
-    // A sensible number of workers for this machine: all cores but one, at least one, at most 4.
-    static int defaultWorkers();
-
 private:
     void _run();
     void _deliver(const std::string& uid, std::shared_ptr<engine::Texture> picture);

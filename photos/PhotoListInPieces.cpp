@@ -8,10 +8,6 @@
 
 #include "photos/XmlObjectSerializer.h"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sched.h>
-#endif
-
 namespace photos {
 namespace {
 
@@ -61,15 +57,6 @@ bool readPieces(const std::vector<std::string_view>& pieces, size_t first, size_
 }
 
 }  // namespace
-
-int photoListReadingThreads() {
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-#endif
-    return std::clamp(cores - 1, 1, 4);
-}
 
 namespace {
 

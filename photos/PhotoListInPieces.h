@@ -19,7 +19,4 @@ namespace photos {
 // The records, or nullopt when the text is to be read as one document. Never throws.
 std::optional<PhotoList> readPhotoListInPieces(std::string_view text, int threads);
 
-// Threads worth using for that here: the cores this process may run on, but one, from 1 to 4.
-int photoListReadingThreads();
-
 }  // namespace photos

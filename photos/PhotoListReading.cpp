@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/MainThread.h"
+#include "engine/core/WorkerThreads.h"
 #include "photos/PhotoListInPieces.h"
 #include "photos/XmlObjectSerializer.h"
 
@@ -11,7 +12,7 @@ namespace photos {
 
 ReadPhotoList readPhotoList(std::string text, CheckPhotoList check) {
     ReadPhotoList read;
-    read.list = readPhotoListInPieces(text, photoListReadingThreads());
+    read.list = readPhotoListInPieces(text, engine::workerThreadsBesideTheFrames());
     if (!read.list) read.list = xmlDeserialize<PhotoList>(text, &read.error);
     // A list read is all that is wanted of the text; text that is no list is the user's photos
     // still, and goes along to be kept aside.

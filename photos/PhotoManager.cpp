@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogQuote.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/WorkerThreads.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
@@ -266,7 +267,7 @@ BackgroundDecoder& PhotoManager::_backgroundDecoder() {
             if (picture) picture->apply();
             cacheDecoded(_restored(), uid, std::move(picture));
         },
-        BackgroundDecoder::defaultWorkers());
+        engine::workerThreadsBesideTheFrames());
     return decoder;
 }
 
@@ -387,7 +388,7 @@ BackgroundDecoder& PhotoManager::_thumbnailDecoder() {
             ready.push_back({uid, std::move(thumbnail)});
             if (ready.size() == 1) engine::MainThread::post([] { _handOverThumbnails(); });
         },
-        BackgroundDecoder::defaultWorkers());
+        engine::workerThreadsBesideTheFrames());
     return decoder;
 }
 

@@ -56,12 +56,18 @@ void ScreenGameplay::onPictureButton() {
                 endRecord();
             } else {
                 services::Permissions& permissions = services::Services::permissions();
+                // Asked, not waited for: the user presses again once answered. A refusal is said,
+                // or the press would seem to do nothing.
                 if (!permissions.hasPermission(RECORD_AUDIO)) {
-                    permissions.requestPermission(RECORD_AUDIO);
+                    permissions.requestPermission(RECORD_AUDIO, [](bool granted) {
+                        if (!granted) ConstantsEvent::dispatchHUDMessage(Sprite::notification_micnotallowed());
+                    });
                 } else if (permissions.hasPermission(WRITE_EXTERNAL_STORAGE)) {
                     startRecord();
                 } else {
-                    permissions.requestPermission(WRITE_EXTERNAL_STORAGE);
+                    permissions.requestPermission(WRITE_EXTERNAL_STORAGE, [](bool granted) {
+                        if (!granted) ConstantsEvent::dispatchHUDMessage(Sprite::notification_ARimagenotsaved());
+                    });
                 }
             }
             break;

@@ -87,17 +87,14 @@ std::shared_ptr<services::Microphone> microphone() {
     return std::make_shared<services::NoMicrophone>();
 }
 
-// The browser grants what its own devices need; a refused microphone is said as a missing one is.
+// The browser grants what its own devices need (a refusal is said by the HUD that asked).
 std::shared_ptr<services::Permissions> permissions() {
     using services::BrowserPermissions;
     std::vector<BrowserPermissions::Kind> fromBrowser;
     if (microphoneChoice() == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Microphone);
     if (Settings::get("camera", "browser") == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Camera);
     if (Settings::get("location", "browser") == "browser") fromBrowser.push_back(BrowserPermissions::Kind::Geolocation);
-    return std::make_shared<BrowserPermissions>(Settings::get("deny"), fromBrowser, [](const std::string& permission) {
-        if (BrowserPermissions::kindOf(permission) == BrowserPermissions::Kind::Microphone)
-            ConstantsEvent::dispatchHUDMessage(Manifest::Sprite::notification_nomicrophone());
-    });
+    return std::make_shared<BrowserPermissions>(Settings::get("deny"), fromBrowser);
 }
 
 std::optional<long long> forcedFreeMegabytes() {

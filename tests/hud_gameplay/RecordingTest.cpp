@@ -156,7 +156,38 @@ TEST_F(HudRecording, WithoutTheMicrophonePermissionThePressOnlyAsksForIt) {
     ASSERT_TRUE(press("RecordButton"));
     EXPECT_FALSE(hud->isVideoRecording());
     EXPECT_EQ(std::count(permissions->requests.begin(), permissions->requests.end(), ScreenGameplay::RECORD_AUDIO), 2);
+    step(2);
+    EXPECT_EQ(count(Manifest::Sprite::notification_micnotallowed().path), 0) << "no answer yet, nothing to say";
 }
+
+// A refused permission is said: the press would otherwise seem to do nothing, each time.
+struct Refusal {
+    const char* name;
+    std::string permission;
+    const Manifest::Data::SpriteIndex& notice;
+    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+};
+class HudRecordingRefused : public HudRecording, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(HudRecordingRefused, IsSaidAndNoRecordingStarts) {
+    permissions->set(GetParam().permission, false);
+    permissions->userAnswer = services::FakePermissions::UserAnswer::Refuse;
+    openHud();
+    ASSERT_TRUE(press("ButtonCameraMode"));
+    ASSERT_TRUE(press("RecordButton"));
+    step(2);
+    EXPECT_FALSE(hud->isVideoRecording());
+    EXPECT_TRUE(recorders->created.empty());
+    EXPECT_EQ(count(GetParam().notice.path), 1);
+    EXPECT_EQ(notices.size(), 1u) << "one notice, the one that says why";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, HudRecordingRefused,
+    testing::Values(Refusal{"Microphone", ScreenGameplay::RECORD_AUDIO, Manifest::Sprite::notification_micnotallowed()},
+                    Refusal{"Gallery", ScreenGameplay::WRITE_EXTERNAL_STORAGE,
+                            Manifest::Sprite::notification_ARimagenotsaved()}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(HudRecording, TheAlbumsVideoIsNamedForTheContainerTheRecorderWrote) {
     // A browser without an MP4 encoder hands over WebM; bytes of no known container keep the name.

@@ -18,7 +18,7 @@ TEST(Manifest, TheSpriteTableHoldsEveryFolderOnceWithDistinctPaths) {
         ASSERT_EQ(entry->path.rfind("Sprites/", 0), 0u) << entry->path;
         perFolder[entry->path.substr(8, entry->path.find('/', 8) - 8)]++;
     }
-    EXPECT_EQ(perFolder, (std::map<std::string, int>{{"tutorial", 18}, {"ui", 57}, {"notifications", 26}}));
+    EXPECT_EQ(perFolder, (std::map<std::string, int>{{"tutorial", 18}, {"ui", 57}, {"notifications", 27}}));
     EXPECT_TRUE(Manifest::Sprite::NONE().empty());
     EXPECT_EQ(&Manifest::Sprite::compass(), &Manifest::Sprite::compass()) << "one shared entry";
     EXPECT_EQ(Manifest::Sprite::compass().path, "Sprites/ui/compass");

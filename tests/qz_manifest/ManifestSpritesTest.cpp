@@ -30,7 +30,7 @@ std::string leaf(const std::string& path) { return path.substr(path.find_last_of
 TEST(ManifestSpritesTest, EveryEntryLoadsAtASizeThatFitsItsUse) {
     auto log = CaptureLogSink::attach();
     const auto& entries = Manifest::Sprite::all();
-    ASSERT_EQ(entries.size(), 18u + 57u + 26u);
+    ASSERT_EQ(entries.size(), 18u + 57u + 27u);
     std::set<std::string> paths;
     for (const auto* entry : entries) {
         const std::string& path = entry->path;

@@ -481,6 +481,10 @@ def make_notifications():
     write(n, "notification_nomicrophone", banner("warning", "No microphone",
                                                  "This video is recorded without sound",
                                                  icon_disc=RED, icon_color=WHITE))
+    # Videos are recorded only with the microphone allowed: refused, the record button starts nothing.
+    write(n, "notification_micnotallowed", banner("warning", "Microphone not allowed",
+                                                  "Videos need it: allow it in the settings",
+                                                  icon_disc=RED, icon_color=WHITE))
     write(n, "notification_nocamera", banner("warning", "No camera",
                                              "Allow the camera for this page in the browser's settings",
                                              icon_disc=RED, icon_color=WHITE))

@@ -43,7 +43,10 @@ def a_cut_short_or_corrupt_basemap_is_refused_the_map_shows_its_grid_and_the_nex
             land, street = test_fetch.map_colours(os.path.join(out, "map-refused.png"))
             if street < 0.02 or land > 0.05:
                 problems.append(f"{kind}: the map is {land:.0%} basemap land and {street:.1%} grid streets, not its grid")
-            # Next visit, the site's data whole again: fetched again, and used.
+            # Next visit, the site's data whole again: fetched again, and used. Once is enough: the
+            # refused data is gone alike whichever way it was spoilt (checked above for both).
+            if kind != "cut short":
+                continue
             site_server.replaced.clear()
             browser.navigate("about:blank")
             browser.wait_for("document.readyState === 'complete'", 30)

@@ -249,22 +249,39 @@ stamp_of() {
   echo "$how $package $version"
 }
 
+# What this run has finished, for the lanes that wait on another's library (done/NAME, or
+# done/NAME.failed).
+done_dir=$deps/done
 build_one() {
   local lib=$1 stamp start
   stamp=$(stamp_of "$lib")
   if [[ ${FORCE:-0} != 1 && -f $prefix/stamps/$lib && $(cat "$prefix/stamps/$lib") == "$stamp" ]]; then
     echo "web-deps: $lib already built"
+    touch "$done_dir/$lib"
     return 0
   fi
   start=$(date +%s)
   if "$0" --one "$lib" >"$deps/logs/$lib.log" 2>&1; then
     echo "$stamp" >"$prefix/stamps/$lib"
     echo "web-deps: $lib built in $(( $(date +%s) - start )) s"
+    touch "$done_dir/$lib"
   else
     rm -f "$prefix/stamps/$lib"
     echo "web-deps: $lib FAILED after $(( $(date +%s) - start )) s (see build/web-deps/logs/$lib.log)"
+    touch "$done_dir/$lib.failed"
     return 1
   fi
+}
+
+# Waits until another lane has built these libraries in this run; fails when one of them failed.
+await() {
+  local lib
+  for lib in "$@"; do
+    until [[ -e $done_dir/$lib ]]; do
+      [[ -e $done_dir/$lib.failed ]] && return 1
+      sleep 1
+    done
+  done
 }
 
 build_serially() {
@@ -273,18 +290,24 @@ build_serially() {
   return $status
 }
 
+rm -rf "$done_dir" && mkdir -p "$done_dir"
 if [[ $# -gt 0 ]]; then
   build_serially "$@"
   exit
 fi
-# Everything: the headers and zlib (the others link it) first, then two lanes side by side, so
-# one library's configure step (one core, and most of some libraries' time) runs beside another's
-# compiling.
+# Everything: the headers and zlib (the others link it) first, then four lanes side by side. Most
+# of these libraries' time is their configure step, one core running the compiler on one small
+# test program after another, so lanes make the most of even two cores. Freetype needs libpng;
+# harfbuzz freetype; Cairo pixman, freetype and libpng.
 build_serially headers zlib || exit 1
-# Cairo needs pixman and freetype: all three in the same lane, in that order.
-build_serially libpng freetype harfbuzz pixman libjpeg pugixml libzip cairo &
-lane=$!
+lanes=()
+build_serially libpng freetype harfbuzz libjpeg pugixml &
+lanes+=($!)
+{ build_serially pixman && await libpng freetype && build_serially cairo; } &
+lanes+=($!)
+build_serially libzip sqlite3 &
+lanes+=($!)
 status=0
-build_serially sqlite3 sndfile icu || status=1
-wait "$lane" || status=1
+build_serially sndfile icu || status=1
+for lane in "${lanes[@]}"; do wait "$lane" || status=1; done
 exit $status

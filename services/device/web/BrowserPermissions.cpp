@@ -74,9 +74,8 @@ BrowserPermissions::Kind BrowserPermissions::kindOf(const std::string& permissio
     return Kind::None;
 }
 
-BrowserPermissions::BrowserPermissions(std::string denied, std::vector<Kind> fromBrowser,
-                                       std::function<void(const std::string&)> onRefused)
-    : _denied(std::move(denied)), _onRefused(std::move(onRefused)) {
+BrowserPermissions::BrowserPermissions(std::string denied, std::vector<Kind> fromBrowser)
+    : _denied(std::move(denied)) {
     current = this;
     int kinds = 0;
     for (Kind kind : fromBrowser) {
@@ -104,8 +103,6 @@ bool BrowserPermissions::hasPermission(const std::string& permission) const {
 
 void BrowserPermissions::_answer(const std::string& permission, Answer answered, bool granted) {
     engine::Log::info("Permission " + engine::quoteForLog(permission) + (granted ? " granted" : " refused"));
-    if (!granted && _onRefused)
-        engine::MainThread::post([onRefused = _onRefused, permission] { onRefused(permission); });
     if (answered) engine::MainThread::post([answered = std::move(answered), granted] { answered(granted); });
 }
 

@@ -10,8 +10,7 @@
 // Only the devices the page takes from the browser are the browser's to grant (the host names
 // them): a scripted or generated device needs no browser permission, and neither do the other
 // names (the gallery's storage is the page's own), which are granted as on the desktop. Names
-// given to --deny are refused whatever the browser says. A refusal (of the browser's or --deny's)
-// is told to onRefused, so the host can say it on screen.
+// given to --deny are refused whatever the browser says.
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,8 +27,7 @@ public:
 
     // denied: as DesktopPermissions's (names, comma-separated); fromBrowser: the kinds whose
     // devices are the browser's.
-    BrowserPermissions(std::string denied, std::vector<Kind> fromBrowser,
-                       std::function<void(const std::string& permission)> onRefused = {});
+    BrowserPermissions(std::string denied, std::vector<Kind> fromBrowser);
     ~BrowserPermissions() override;
 
     bool hasPermission(const std::string& permission) const override;
@@ -55,7 +53,6 @@ private:
     void _answer(const std::string& permission, Answer answered, bool granted);
 
     std::string _denied;
-    std::function<void(const std::string&)> _onRefused;
     Entry _entries[4];
 };
 

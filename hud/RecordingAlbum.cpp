@@ -27,17 +27,15 @@ struct AlbumState {
     bool leftBehindOffered = false;
 };
 
-AlbumState& state() {
+AlbumState& albumState() {
     static AlbumState s;
     return s;
 }
 
-const std::string& album() { return Deployment::album(); }
-
 // A recorder is let go once its file is dealt with, and so is any that stopped writing without
 // one (a failed recording), so that none of them holds its frame buffers until the app quits.
 void release(const services::Mp4Recorder* pRecorder) {
-    std::erase_if(state().finishing, [pRecorder](const std::shared_ptr<services::Mp4Recorder>& r) {
+    std::erase_if(albumState().finishing, [pRecorder](const std::shared_ptr<services::Mp4Recorder>& r) {
         return r.get() == pRecorder || !r->finishing();
     });
 }
@@ -88,7 +86,7 @@ GalleryPermission saveOne(const fs::path& pPath) {
     in.close();
     // A browser without an MP4 encoder records WebM: the album's file is named for what it holds.
     const GalleryPermission answer = services::Services::gallery().saveVideoToGallery(
-        bytes, album(), services::videoFilePattern(ScreenGameplay::VIDEO_FILE_PATTERN, bytes));
+        bytes, Deployment::album(), services::videoFilePattern(ScreenGameplay::VIDEO_FILE_PATTERN, bytes));
     if (answer != GalleryPermission::Granted) {
         keep(pPath, bytes, answer);
         return answer;
@@ -138,14 +136,14 @@ void RecordingAlbum::finish(std::shared_ptr<services::Mp4Recorder> pRecorder) {
     if (!pRecorder) return;
     pRecorder->finishWriting();
     release(nullptr);
-    state().finishing.push_back(std::move(pRecorder));
+    albumState().finishing.push_back(std::move(pRecorder));
 }
 
 void RecordingAlbum::finishAll() {
     // Letting a finished recorder go waits for its file; the files then come back through the
     // main-thread queue, which the frame loop will not drain again.
-    auto finishing = std::move(state().finishing);
-    state().finishing.clear();
+    auto finishing = std::move(albumState().finishing);
+    albumState().finishing.clear();
     if (!finishing.empty())
         Log::info("Quitting: waiting for " + std::to_string(finishing.size()) + " recording(s) to be written");
     finishing.clear();
@@ -169,8 +167,8 @@ GalleryPermission RecordingAlbum::offerKept() {
 }
 
 GalleryPermission RecordingAlbum::offerLeftBehind() {
-    if (state().leftBehindOffered) return GalleryPermission::Granted;
-    state().leftBehindOffered = true;
+    if (albumState().leftBehindOffered) return GalleryPermission::Granted;
+    albumState().leftBehindOffered = true;
     GalleryPermission result = GalleryPermission::Granted;
     if (services::RecorderFactory* recorders = services::Services::bound<services::RecorderFactory>()) {
         for (const std::string& path : recorders->leftRecordings()) {

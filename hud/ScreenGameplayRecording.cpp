@@ -19,12 +19,6 @@ using QZ::Tween::Ease;
 using QZ::Tween::Info;
 using QZ::Tween::Prop;
 
-namespace {
-
-const std::string& album() { return Deployment::album(); }
-
-}  // namespace
-
 // The recording itself lives in GameplayRecording; these are the screen's own names for it.
 void ScreenGameplay::startRecord() {
     if (_recording) _recording->startRecord();
@@ -77,7 +71,7 @@ engine::FrameRoutine ScreenGameplay::TakeScreenshotAndSave() {
     auto image = engine::Graphics::readBack(target.get(), engine::TextureFormat::RGB24);
     if (image) {
         const services::GalleryPermission answer =
-            services::Services::gallery().saveImageToGallery(*image, album(), PHOTO_FILE_PATTERN);
+            services::Services::gallery().saveImageToGallery(*image, Deployment::album(), PHOTO_FILE_PATTERN);
         Log::info(std::string("Permission result: ") + services::toString(answer));
         _onGallerySave(answer, SCREENSHOT_NOT_SAVED_NOTICE);
     }

@@ -19,7 +19,7 @@ std::string_view trimXmlSpace(std::string_view text) {
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the well-formed UTF-8 sequence at the start of text that XML can carry, or 0.
 size_t xmlCharLength(std::string_view text) {
@@ -68,7 +68,7 @@ void appendFloatText(std::string& out, float value) {
     char digits[16];
     int count = 0;
     for (; p < done.ptr && *p != 'e'; ++p)
-        if (isDigit(*p)) digits[count++] = *p;
+        if (isAsciiDigit(*p)) digits[count++] = *p;
     // p is at 'e'; the exponent follows with its sign.
     const bool negativeExponent = p[1] == '-';
     int exponent = 0;
@@ -149,7 +149,7 @@ std::optional<float> parseFloatText(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size() || !(isDigit(text[i]) || text[i] == '.')) {
+    if (i == text.size() || !(isAsciiDigit(text[i]) || text[i] == '.')) {
         if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
         if (text == "INF" || text == "+INF" || text == "Infinity" || text == "+Infinity")
             return std::numeric_limits<float>::infinity();
@@ -166,7 +166,7 @@ std::optional<float> parseFloatText(std::string_view text) {
     int scale = 0;
     size_t digits = 0;
     bool truncated = false;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i, ++digits) {
         if (mantissa < kRoom) {
             mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
         } else {
@@ -175,7 +175,7 @@ std::optional<float> parseFloatText(std::string_view text) {
         }
     }
     if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+        for (++i; i < text.size() && isAsciiDigit(text[i]); ++i, ++digits) {
             if (mantissa < kRoom) {
                 mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
                 --scale;
@@ -191,7 +191,7 @@ std::optional<float> parseFloatText(std::string_view text) {
         bool negativeExponent = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
         const size_t exponentStart = i;
-        for (; i < text.size() && isDigit(text[i]); ++i)
+        for (; i < text.size() && isAsciiDigit(text[i]); ++i)
             if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
         if (i == exponentStart) return std::nullopt;
         if (negativeExponent) exponent = -exponent;

@@ -5,9 +5,10 @@
 #           FUZZ_PRESET=check and fuzzes the targets the suite's build made);
 #   tsan  - the code with threads of its own (the engine's main-thread queue and renderer, the bus,
 #           the device services, the photo library's readers) with its tests under
-#           ThreadSanitizer, but for the decoding of a 20,000-pixel-square picture on one thread (a
-#           memory bound, no threads to watch, and minutes of work under the sanitizer on two
-#           cores; the suite runs it);
+#           ThreadSanitizer (clang), but for the memory bounds of decoding huge pictures (a
+#           20,000-pixel-square PNG, a JPEG over the budget: peak memory is not the program's own
+#           under the sanitizer's shadow, the 20,000-pixel one is minutes of work on two cores, and
+#           neither has threads to watch; the suite runs them);
 #   tidy  - clang-tidy's bug-prone and performance checks (scripts/tidy.sh), by hand.
 # Each runs whatever the others did; the run fails when any of them failed. Pass job names to run
 # only those.

@@ -37,13 +37,13 @@ struct MixerState {
 
 // Never destroyed: clips and sources held by other statics release their OpenAL objects while
 // the process exits, and the library tears its devices down after them.
-MixerState& state() {
+MixerState& mixerState() {
     static auto* s = new MixerState;
     return *s;
 }
 
 void hookIntoFrames() {
-    auto& s = state();
+    auto& s = mixerState();
     if (s.hooked) return;
     s.hooked = true;
     FrameLoop::addSystem(FrameStage::AfterUpdate, [] { AudioMixer::render(Time::unscaledDeltaTime()); });
@@ -52,7 +52,7 @@ void hookIntoFrames() {
 // The device is closed at exit, before the library tears down whatever is left open (and
 // complains about it). Clips and sources that outlive this find no context and let go quietly.
 void closeAtExit() {
-    auto& s = state();
+    auto& s = mixerState();
     s.closed = true;
     if (!s.context) return;
     for (ALuint source : s.sources) {
@@ -69,7 +69,7 @@ void closeAtExit() {
 }
 
 bool makeCurrent(ALCdevice* device, const ALCint* attributes) {
-    auto& s = state();
+    auto& s = mixerState();
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
@@ -88,7 +88,7 @@ bool makeCurrent(ALCdevice* device, const ALCint* attributes) {
 }
 
 bool tryLoopback() {
-    auto& s = state();
+    auto& s = mixerState();
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
@@ -125,14 +125,14 @@ bool tryLoopback() {
 }  // namespace
 
 AudioOutput AudioMixer::openLoopback() {
-    auto& s = state();
+    auto& s = mixerState();
     if (s.output != AudioOutput::None || s.closed) return s.output;
     if (!tryLoopback()) Log::error("[AudioMixer](openLoopback) OpenAL Soft has no loopback device; sound is off");
     return s.output;
 }
 
 AudioOutput AudioMixer::openDevice() {
-    auto& s = state();
+    auto& s = mixerState();
     if (s.output != AudioOutput::None || s.closed) return s.output;
     if (ALCdevice* device = alcOpenDevice(nullptr)) {
         // OpenAL Soft's last resort is a silent "No Output" device that runs on the wall clock;
@@ -150,16 +150,16 @@ AudioOutput AudioMixer::openDevice() {
     return s.output;
 }
 
-AudioOutput AudioMixer::output() { return state().output; }
-int AudioMixer::sampleRate() { return state().sampleRate; }
+AudioOutput AudioMixer::output() { return mixerState().output; }
+int AudioMixer::sampleRate() { return mixerState().sampleRate; }
 
 bool AudioMixer::ensureOpen() {
-    if (state().output == AudioOutput::None) openLoopback();
-    return state().context != nullptr;
+    if (mixerState().output == AudioOutput::None) openLoopback();
+    return mixerState().context != nullptr;
 }
 
 void AudioMixer::render(float seconds) {
-    auto& s = state();
+    auto& s = mixerState();
     if (s.output != AudioOutput::Loopback || !s.context) return;
     const double wanted = std::isfinite(seconds) ? std::clamp<double>(seconds, 0.0, MAX_RENDER_SECONDS) : 0.0;
     s.pendingFrames += wanted * s.sampleRate;
@@ -170,18 +170,18 @@ void AudioMixer::render(float seconds) {
     if (frames > 0) s.renderSamples(s.device, s.rendered.data(), frames);
 }
 
-const std::vector<float>& AudioMixer::lastRendered() { return state().rendered; }
+const std::vector<float>& AudioMixer::lastRendered() { return mixerState().rendered; }
 
 float AudioMixer::lastPeak() {
     float peak = 0;
-    for (float v : state().rendered) peak = std::max(peak, std::fabs(v));
+    for (float v : mixerState().rendered) peak = std::max(peak, std::fabs(v));
     return peak;
 }
 
 unsigned AudioMixer::bufferFor(const AudioClip& clip) {
     if (clip._buffer != 0) return clip._buffer;
     if (clip._samples.empty() || clip._sampleRate <= 0 || !ensureOpen()) return 0;
-    auto& s = state();
+    auto& s = mixerState();
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
@@ -220,7 +220,7 @@ unsigned AudioMixer::bufferFor(const AudioClip& clip) {
 
 void AudioMixer::forgetBuffer(AudioClip& clip) {
     if (clip._buffer == 0) return;
-    auto& s = state();
+    auto& s = mixerState();
     const ALuint buffer = clip._buffer;
     clip._buffer = 0;
     if (!s.context) return;
@@ -248,12 +248,12 @@ unsigned AudioMixer::createSource() {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);
     alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    state().sources.push_back(source);
+    mixerState().sources.push_back(source);
     return source;
 }
 
 void AudioMixer::deleteSource(unsigned source) {
-    auto& s = state();
+    auto& s = mixerState();
     auto it = std::find(s.sources.begin(), s.sources.end(), source);
     if (it == s.sources.end()) return;
     s.sources.erase(it);

@@ -18,31 +18,31 @@ struct LoopState {
     float fixedAccumulator = 0;
 };
 
-LoopState& state() {
+LoopState& loopState() {
     static LoopState s;
     return s;
 }
 
 void runSystems(FrameStage stage) {
-    auto& list = state().systems[static_cast<int>(stage)];
+    auto& list = loopState().systems[static_cast<int>(stage)];
     for (size_t i = 0; i < list.size(); ++i) list[i]();
 }
 
 // Components that were disabled or deactivated earlier in this pass are skipped; components
 // added during the pass wait for the next frame.
 template <class F> void forEachLive(F&& f) {
-    for (Component* c : state().components)
+    for (Component* c : loopState().components)
         if (c->enabled() && !c->sceneObject().isDestroyed() && c->sceneObject().activeInHierarchy()) f(c);
 }
 
 }  // namespace
 
 void FrameLoop::addSystem(FrameStage stage, std::function<void()> system) {
-    state().systems[static_cast<int>(stage)].push_back(std::move(system));
+    loopState().systems[static_cast<int>(stage)].push_back(std::move(system));
 }
 
 void FrameLoop::tick(float unscaledDelta) {
-    auto& s = state();
+    auto& s = loopState();
     Time::beginFrame(unscaledDelta);
     MainThread::drain();
     SceneManager::advanceLoads();

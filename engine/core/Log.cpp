@@ -18,7 +18,7 @@ struct LogState {
     std::atomic<bool> enabled{true};
 };
 
-LogState& state() {
+LogState& logState() {
     // Never destroyed: objects may still be torn down while the process exits.
     static LogState& s = *new LogState;
     return s;
@@ -30,7 +30,7 @@ void Log::info(std::string_view line) { write(LogLevel::Info, line); }
 void Log::error(std::string_view line) { write(LogLevel::Error, line); }
 
 void Log::write(LogLevel level, std::string_view line) {
-    auto& s = state();
+    auto& s = logState();
     if (!s.enabled.load(std::memory_order_relaxed)) return;
     std::vector<std::shared_ptr<LogSink>> sinks;
     {
@@ -40,17 +40,17 @@ void Log::write(LogLevel level, std::string_view line) {
     for (auto& sink : sinks) sink->write(level, line);
 }
 
-void Log::enabled(bool on) { state().enabled = on; }
-bool Log::enabled() { return state().enabled; }
+void Log::enabled(bool on) { logState().enabled = on; }
+bool Log::enabled() { return logState().enabled; }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {
-    std::lock_guard lock(state().mutex);
-    state().sinks.push_back(std::move(sink));
+    std::lock_guard lock(logState().mutex);
+    logState().sinks.push_back(std::move(sink));
 }
 
 void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
-    std::lock_guard lock(state().mutex);
-    auto& sinks = state().sinks;
+    std::lock_guard lock(logState().mutex);
+    auto& sinks = logState().sinks;
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 

@@ -25,14 +25,14 @@ struct SchedulerState {
     int passDepth = 0;  // while > 0, stopped entries are only marked
 };
 
-SchedulerState& state() {
+SchedulerState& schedulerState() {
     // Never destroyed: objects may still be torn down while the process exits.
     static SchedulerState& s = *new SchedulerState;
     return s;
 }
 
 void sweep() {
-    auto& s = state();
+    auto& s = schedulerState();
     if (s.passDepth > 0) return;
     s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(),
                                    [](const std::unique_ptr<Entry>& e) { return e->stopped || e->routine.done(); }),
@@ -42,7 +42,7 @@ void sweep() {
 bool ownerActive(const Entry& e) { return !e.owner || e.owner->sceneObject().activeInHierarchy(); }
 
 template <class ShouldResume> void pass(ShouldResume shouldResume) {
-    auto& s = state();
+    auto& s = schedulerState();
     ++s.passDepth;
     const size_t count = s.entries.size();
     const long frame = Time::frameCount();
@@ -91,7 +91,7 @@ void FrameRoutine::SubRoutine::await_suspend(FrameRoutine::Handle parent) {
     auto finished = child.handle().promise().finished;
     Component* owner = parent.promise().owner;
     child.handle().promise().owner = owner;
-    state().entries.push_back(std::make_unique<Entry>(Entry{owner, std::move(child)}));
+    schedulerState().entries.push_back(std::make_unique<Entry>(Entry{owner, std::move(child)}));
     detail::WaitAwaiter{WaitKind::Until, 0, [finished] { return *finished; }}.await_suspend(parent);
 }
 
@@ -100,11 +100,11 @@ void RoutineScheduler::start(Component* owner, FrameRoutine routine) {
     routine.handle().promise().owner = owner;
     routine.handle().resume();
     if (routine.done()) return;
-    state().entries.push_back(std::make_unique<Entry>(Entry{owner, std::move(routine)}));
+    schedulerState().entries.push_back(std::make_unique<Entry>(Entry{owner, std::move(routine)}));
 }
 
 void RoutineScheduler::stopAll(Component* owner) {
-    for (auto& e : state().entries)
+    for (auto& e : schedulerState().entries)
         if (e->owner == owner) e->stopped = true;
     sweep();
 }
@@ -132,7 +132,7 @@ void RoutineScheduler::resumeEndOfFrame() {
 }
 
 size_t RoutineScheduler::running() {
-    return static_cast<size_t>(std::count_if(state().entries.begin(), state().entries.end(),
+    return static_cast<size_t>(std::count_if(schedulerState().entries.begin(), schedulerState().entries.end(),
                                              [](auto& e) { return !e->stopped && !e->routine.done(); }));
 }
 

@@ -22,14 +22,14 @@ struct ManagerState {
     std::vector<std::shared_ptr<SceneLoad>> loads;
 };
 
-ManagerState& state() {
+ManagerState& managerState() {
     // Never destroyed: objects may still be torn down while the process exits.
     static ManagerState& s = *new ManagerState;
     return s;
 }
 
 void readBuildList() {
-    auto& s = state();
+    auto& s = managerState();
     s.buildListRead = true;
     const std::string path = DataFolders::join(DataFolders::shipped(), "Scenes/build.json");
     std::ifstream in(path);
@@ -46,7 +46,7 @@ void readBuildList() {
 }
 
 void buildContent(Scene& scene) {
-    auto& s = state();
+    auto& s = managerState();
     if (auto it = s.builders.find(scene.name()); it != s.builders.end()) {
         it->second(scene);
         return;
@@ -70,10 +70,10 @@ Scene* load(int buildIndex, LoadMode mode) {
         for (auto& scene : SceneGraph::scenes())
             if (scene.get() != SceneGraph::keptScene() && scene->isLoaded()) SceneGraph::removeScene(scene.get());
     Scene* scene = SceneGraph::newScene(buildIndex, list[buildIndex]);
-    Scene* previous = state().active;
-    state().active = scene;  // the scene's own objects are created into it
+    Scene* previous = managerState().active;
+    managerState().active = scene;  // the scene's own objects are created into it
     buildContent(*scene);
-    if (mode == LoadMode::Additive && previous && previous->isLoaded()) state().active = previous;
+    if (mode == LoadMode::Additive && previous && previous->isLoaded()) managerState().active = previous;
     return scene;
 }
 
@@ -85,14 +85,14 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int buildIndex, LoadMode
     auto op = std::make_shared<SceneLoad>();
     op->_buildIndex = buildIndex;
     op->_mode = mode;
-    state().loads.push_back(op);
+    managerState().loads.push_back(op);
     return op;
 }
 
 void SceneManager::advanceLoads() {
     // Reading and building happen on later frames, so a caller always sees a load in progress
     // at least once before it is done.
-    auto loads = state().loads;
+    auto loads = managerState().loads;
     for (auto& op : loads) {
         ++op->_framesWaited;
         if (op->_framesWaited == 1) {
@@ -103,17 +103,17 @@ void SceneManager::advanceLoads() {
             op->_done = true;
         }
     }
-    std::erase_if(state().loads, [](auto& op) { return op->_done; });
+    std::erase_if(managerState().loads, [](auto& op) { return op->_done; });
 }
 
 void SceneManager::unloadScene(Scene* scene) {
     if (!scene) return;
     SceneGraph::removeScene(scene);
-    if (state().active == scene) state().active = nullptr;
+    if (managerState().active == scene) managerState().active = nullptr;
 }
 
 Scene* SceneManager::activeScene() {
-    auto& s = state();
+    auto& s = managerState();
     if (s.active && s.active->isLoaded()) return s.active;
     for (auto& scene : SceneGraph::scenes())
         if (scene.get() != SceneGraph::keptScene() && scene->isLoaded()) return s.active = scene.get();
@@ -121,7 +121,7 @@ Scene* SceneManager::activeScene() {
     return s.active = SceneGraph::newScene(-1, "Untitled");
 }
 
-void SceneManager::activeScene(Scene* scene) { state().active = scene; }
+void SceneManager::activeScene(Scene* scene) { managerState().active = scene; }
 
 std::vector<Scene*> SceneManager::loadedScenes() {
     std::vector<Scene*> out;
@@ -137,17 +137,17 @@ Scene* SceneManager::sceneByBuildIndex(int buildIndex) {
 }
 
 void SceneManager::registerBuilder(const std::string& sceneName, Builder builder) {
-    state().builders[sceneName] = std::move(builder);
+    managerState().builders[sceneName] = std::move(builder);
 }
 
 const std::vector<std::string>& SceneManager::buildList() {
-    if (!state().buildListRead) readBuildList();
-    return state().buildList;
+    if (!managerState().buildListRead) readBuildList();
+    return managerState().buildList;
 }
 
 void SceneManager::buildList(std::vector<std::string> names) {
-    state().buildList = std::move(names);
-    state().buildListRead = true;
+    managerState().buildList = std::move(names);
+    managerState().buildListRead = true;
 }
 
 }  // namespace engine

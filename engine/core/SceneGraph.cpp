@@ -20,7 +20,7 @@ struct GraphState {
     GraphState() { scenes.push_back(std::make_unique<Scene>(-1, "KeptAcrossLoads")); }
 };
 
-GraphState& state() {
+GraphState& graphState() {
     // Never destroyed: objects may still be torn down while the process exits.
     static GraphState& s = *new GraphState;
     return s;
@@ -49,18 +49,18 @@ void SceneGraph::runCreate(Component* c) {
 SceneObject* SceneGraph::newObject(std::string name, Scene* scene) {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene));
     SceneObject* raw = object.get();
-    state().objects.push_back(std::move(object));
+    graphState().objects.push_back(std::move(object));
     return raw;
 }
 
-Scene* SceneGraph::keptScene() { return state().scenes.front().get(); }
+Scene* SceneGraph::keptScene() { return graphState().scenes.front().get(); }
 
 Scene* SceneGraph::newScene(int buildIndex, std::string name) {
-    state().scenes.push_back(std::make_unique<Scene>(buildIndex, std::move(name)));
-    return state().scenes.back().get();
+    graphState().scenes.push_back(std::make_unique<Scene>(buildIndex, std::move(name)));
+    return graphState().scenes.back().get();
 }
 
-const std::vector<std::unique_ptr<Scene>>& SceneGraph::scenes() { return state().scenes; }
+const std::vector<std::unique_ptr<Scene>>& SceneGraph::scenes() { return graphState().scenes; }
 
 void SceneGraph::removeScene(Scene* scene) {
     if (scene == keptScene()) return;
@@ -71,7 +71,7 @@ void SceneGraph::removeScene(Scene* scene) {
 
 void SceneGraph::collectActiveComponents(std::vector<Component*>& out) {
     out.clear();
-    for (auto& scene : state().scenes)
+    for (auto& scene : graphState().scenes)
         for (Transform* root : scene->roots()) collect(*root, out);
 }
 
@@ -81,12 +81,12 @@ void SceneGraph::markDestroyed(SceneObject* object) {
     for (SceneObject* o : tree)
         if (!o->_destroyPending) {
             o->_destroyPending = true;
-            state().destroyed.push_back(o);
+            graphState().destroyed.push_back(o);
         }
 }
 
 void SceneGraph::flushDestroyed() {
-    auto& s = state();
+    auto& s = graphState();
     while (!s.destroyed.empty()) {
         std::vector<SceneObject*> batch;
         batch.swap(s.destroyed);
@@ -107,10 +107,10 @@ void SceneGraph::flushDestroyed() {
     std::erase_if(s.scenes, [](const std::unique_ptr<Scene>& sc) { return !sc->isLoaded() && sc->roots().empty(); });
 }
 
-void SceneGraph::beginBuild() { ++state().buildDepth; }
+void SceneGraph::beginBuild() { ++graphState().buildDepth; }
 
 void SceneGraph::endBuild() {
-    auto& s = state();
+    auto& s = graphState();
     if (--s.buildDepth > 0) return;
     // Creation hooks may add components; those run right away, since no build is in progress.
     std::vector<Component*> batch;
@@ -119,7 +119,7 @@ void SceneGraph::endBuild() {
 }
 
 void SceneGraph::created(Component* component) {
-    if (state().buildDepth > 0) state().pendingCreate.push_back(component);
+    if (graphState().buildDepth > 0) graphState().pendingCreate.push_back(component);
     else runCreate(component);
 }
 

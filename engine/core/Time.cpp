@@ -11,25 +11,25 @@ struct TimeState {
     long frames = 0;
 };
 
-TimeState& state() {
+TimeState& timeState() {
     static TimeState s;
     return s;
 }
 
 }  // namespace
 
-float Time::deltaTime() { return state().delta; }
-float Time::unscaledDeltaTime() { return state().unscaledDelta; }
-double Time::time() { return state().time; }
-double Time::unscaledTime() { return state().unscaledTime; }
-float Time::timeScale() { return state().scale; }
-void Time::timeScale(float scale) { state().scale = std::max(0.0f, scale); }
-float Time::fixedDeltaTime() { return state().fixedStep; }
-void Time::fixedDeltaTime(float step) { state().fixedStep = std::max(1e-4f, step); }
-long Time::frameCount() { return state().frames; }
+float Time::deltaTime() { return timeState().delta; }
+float Time::unscaledDeltaTime() { return timeState().unscaledDelta; }
+double Time::time() { return timeState().time; }
+double Time::unscaledTime() { return timeState().unscaledTime; }
+float Time::timeScale() { return timeState().scale; }
+void Time::timeScale(float scale) { timeState().scale = std::max(0.0f, scale); }
+float Time::fixedDeltaTime() { return timeState().fixedStep; }
+void Time::fixedDeltaTime(float step) { timeState().fixedStep = std::max(1e-4f, step); }
+long Time::frameCount() { return timeState().frames; }
 
 void Time::beginFrame(float unscaledDelta) {
-    auto& s = state();
+    auto& s = timeState();
     s.unscaledDelta = std::max(0.0f, unscaledDelta);
     s.delta = s.unscaledDelta * s.scale;
     s.unscaledTime += s.unscaledDelta;

@@ -13,24 +13,24 @@ struct InputState {
     glm::vec2 lastPointer{0};
 };
 
-InputState& state() {
+InputState& inputState() {
     static InputState s;
     return s;
 }
 
 Touch* findFinger(int fingerId) {
-    for (auto& t : state().touches)
+    for (auto& t : inputState().touches)
         if (t.fingerId == fingerId) return &t;
     return nullptr;
 }
 
 }  // namespace
 
-const std::vector<Touch>& Input::touches() { return state().touches; }
-int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+const std::vector<Touch>& Input::touches() { return inputState().touches; }
+int Input::touchCount() { return static_cast<int>(inputState().touches.size()); }
 
 const Touch* Input::touch(int index) {
-    auto& t = state().touches;
+    auto& t = inputState().touches;
     return index >= 0 && index < static_cast<int>(t.size()) ? &t[index] : nullptr;
 }
 
@@ -38,7 +38,7 @@ const Touch* Input::touchByFinger(int fingerId) { return findFinger(fingerId); }
 
 glm::vec2 Input::pointerPosition() {
     if (const Touch* t = findFinger(0)) return t->position;
-    return state().lastPointer;
+    return inputState().lastPointer;
 }
 
 bool Input::pointerDown() {
@@ -56,11 +56,11 @@ bool Input::pointerReleasedThisFrame() {
     return t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
 }
 
-DeviceOrientation Input::deviceOrientation() { return state().orientation; }
-bool Input::backKeyPressed() { return state().backKey; }
+DeviceOrientation Input::deviceOrientation() { return inputState().orientation; }
+bool Input::backKeyPressed() { return inputState().backKey; }
 
 void Input::beginFrame(float frameDelta) {
-    auto& s = state();
+    auto& s = inputState();
     s.frameDelta = frameDelta;
     s.backKey = false;
     std::erase_if(s.touches,
@@ -77,8 +77,8 @@ void Input::fingerDown(int fingerId, glm::vec2 position) {
         existing->position = position;
         return;
     }
-    state().touches.push_back({fingerId, position, {0, 0}, state().frameDelta, TouchPhase::Began});
-    if (fingerId == 0) state().lastPointer = position;
+    inputState().touches.push_back({fingerId, position, {0, 0}, inputState().frameDelta, TouchPhase::Began});
+    if (fingerId == 0) inputState().lastPointer = position;
 }
 
 void Input::fingerMove(int fingerId, glm::vec2 position) {
@@ -87,7 +87,7 @@ void Input::fingerMove(int fingerId, glm::vec2 position) {
     t->deltaPosition += position - t->position;
     t->position = position;
     if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
-    if (fingerId == 0) state().lastPointer = position;
+    if (fingerId == 0) inputState().lastPointer = position;
 }
 
 void Input::fingerUp(int fingerId, glm::vec2 position) {
@@ -96,14 +96,14 @@ void Input::fingerUp(int fingerId, glm::vec2 position) {
     t->deltaPosition += position - t->position;
     t->position = position;
     t->phase = TouchPhase::Ended;
-    if (fingerId == 0) state().lastPointer = position;
+    if (fingerId == 0) inputState().lastPointer = position;
 }
 
 void Input::fingerCancel(int fingerId) {
     if (Touch* t = findFinger(fingerId)) t->phase = TouchPhase::Canceled;
 }
 
-void Input::deviceOrientation(DeviceOrientation orientation) { state().orientation = orientation; }
-void Input::pressBackKey() { state().backKey = true; }
+void Input::deviceOrientation(DeviceOrientation orientation) { inputState().orientation = orientation; }
+void Input::pressBackKey() { inputState().backKey = true; }
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-struct State {
+struct DrawState {
     std::vector<Vertex2D> vertices;
     std::vector<RenderDevice::Batch2D> batches;
     std::vector<std::pair<int, std::function<void(int, int)>>> overlays;
@@ -26,15 +26,15 @@ struct State {
     bool toldOutside = false;
 };
 
-State& state() {
-    static State s;
+DrawState& drawState() {
+    static DrawState s;
     return s;
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 void flush() {
-    State& s = state();
+    DrawState& s = drawState();
     RenderDevice* d = RenderDevice::get();
     if (d && !s.batches.empty()) {
         int w = 0, h = 0;
@@ -50,7 +50,7 @@ void flush() {
 }  // namespace
 
 void Draw2D::quad(const Texture* texture, const glm::vec2 corners[4], glm::vec4 uv, glm::vec4 color) {
-    State& s = state();
+    DrawState& s = drawState();
     RenderDevice* d = RenderDevice::get();
     if (!s.drawing || !d) {
         if (!s.toldOutside) Log::error("Draw2D::quad outside a drawing pass is ignored");
@@ -67,18 +67,18 @@ void Draw2D::quad(const Texture* texture, const glm::vec2 corners[4], glm::vec4 
 }
 
 int Draw2D::addOverlay(std::function<void(int, int)> pass) {
-    State& s = state();
+    DrawState& s = drawState();
     const int id = s.nextOverlayId++;
     s.overlays.emplace_back(id, std::move(pass));
     return id;
 }
 
 void Draw2D::removeOverlay(int id) {
-    std::erase_if(state().overlays, [id](auto& o) { return o.first == id; });
+    std::erase_if(drawState().overlays, [id](auto& o) { return o.first == id; });
 }
 
 void Draw2D::begin(RenderTarget* target) {
-    State& s = state();
+    DrawState& s = drawState();
     if (s.drawing) flush();
     s.drawing = true;
     s.target = target;
@@ -86,18 +86,18 @@ void Draw2D::begin(RenderTarget* target) {
 }
 
 void Draw2D::end() {
-    State& s = state();
+    DrawState& s = drawState();
     flush();
     s.drawing = false;
     s.target = nullptr;
 }
 
-int Draw2D::drawCallsLastFrame() { return state().drawCallsLastFrame; }
+int Draw2D::drawCallsLastFrame() { return drawState().drawCallsLastFrame; }
 
 namespace detail {
 
 void runOverlayPasses(int screenWidth, int screenHeight) {
-    State& s = state();
+    DrawState& s = drawState();
     s.drawCalls = 0;
     auto passes = s.overlays;  // a pass may add or remove overlays
     for (auto& [id, pass] : passes) {

@@ -16,14 +16,14 @@ struct Press {
     Button* button = nullptr;  // checked with Button::exists before use: it may have gone
 };
 
-struct State {
+struct EventState {
     bool installed = false;
     std::map<int, Press> presses;  // by finger id
     std::vector<Button*> shownPressed;
 };
 
-State& state() {
-    static State s;
+EventState& eventState() {
+    static EventState s;
     return s;
 }
 
@@ -35,7 +35,7 @@ Button* buttonAt(glm::vec2 point) {
 }
 
 void showPressed(std::vector<Button*> now) {
-    auto& s = state();
+    auto& s = eventState();
     for (Button* b : s.shownPressed)
         if (Button::exists(b)) b->pressed(false);
     for (Button* b : now) b->pressed(true);
@@ -45,7 +45,7 @@ void showPressed(std::vector<Button*> now) {
 }  // namespace
 
 void EventSystem::install() {
-    auto& s = state();
+    auto& s = eventState();
     if (s.installed) return;
     s.installed = true;
     FrameLoop::addSystem(FrameStage::BeforeUpdate, [] { processFrame(); });
@@ -66,7 +66,7 @@ bool EventSystem::isPointerOverUi(int fingerId) {
 void EventSystem::processFrame() {
     Canvas::layoutAll();
 
-    auto& presses = state().presses;
+    auto& presses = eventState().presses;
     std::vector<Button*> held;
     std::vector<Button*> clicked;
     for (const Touch& t : Input::touches()) {

@@ -13,7 +13,6 @@
 namespace host::web {
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
 // Touch identifiers are the browser's; the mouse is finger 0, so touches keep clear of it.
 constexpr int kTouchFingerBase = 10;
 

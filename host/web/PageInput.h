@@ -5,6 +5,9 @@
 // frame, so a frame sees a touch begin in the frame it was made for.
 namespace host::web {
 
+// The element the app draws on (shell.html).
+inline constexpr const char* kCanvas = "#canvas";
+
 // Listens on the canvas (and the page, for keys).
 void listenToPageInput();
 // Once a frame, after engine::Input::beginFrame.

@@ -46,7 +46,6 @@ namespace host::web {
 namespace {
 
 using engine::Application;
-constexpr const char* kCanvas = "#canvas";
 
 struct Run {
     Scenario scenario;

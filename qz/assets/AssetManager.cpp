@@ -34,7 +34,7 @@ protected:
     void onDestroy() override;
 };
 
-struct State {
+struct AssetState {
     LoadedBundles bundles;
     std::map<std::string, AssetCacheSource, std::less<>> cacheSource;
     std::map<std::string, Utils::ManagedArray<engine::SceneObject*>, std::less<>> cacheAsset;
@@ -52,11 +52,11 @@ engine::SceneObject* createStorage() {
     return storage;
 }
 
-State& state() {
+AssetState& assetState() {
     // Never destroyed: instances may still be torn down, and tell the manager, while the process
     // exits.
-    static State& s = []() -> State& {
-        auto& created = *new State;
+    static AssetState& s = []() -> AssetState& {
+        auto& created = *new AssetState;
         created.storageTransform = createStorage();
         FrameEvents::eventUpdateUnscaledTime.subscribe(&AssetManager::_update);
         return created;
@@ -66,13 +66,13 @@ State& state() {
 
 // The parking object, made again if someone destroyed it.
 engine::SceneObject* storage() {
-    auto& s = state();
+    auto& s = assetState();
     if (s.storageTransform == nullptr) s.storageTransform = createStorage();
     return s.storageTransform;
 }
 
 void StorageMarker::onDestroy() {
-    if (state().storageTransform == &sceneObject()) state().storageTransform = nullptr;
+    if (assetState().storageTransform == &sceneObject()) assetState().storageTransform = nullptr;
 }
 
 std::string bundledName(std::string_view pPath) { return std::string(AssetBundle::assetFolder) + std::string(pPath); }
@@ -80,7 +80,7 @@ std::string bundledName(std::string_view pPath) { return std::string(AssetBundle
 // Template search order: the bundles in load order, then the built-in resources.
 std::optional<AssetCacheSource> loadAssetSource(std::string_view pAsset) {
     const std::string entry = bundledName(pAsset) + std::string(engine::Templates::fileExtension);
-    for (const auto& [id, bundle] : state().bundles)
+    for (const auto& [id, bundle] : assetState().bundles)
         if (auto asset = bundle->loadTemplate(entry)) return AssetCacheSource(std::move(asset), id);
     if (auto asset = BuiltinResources::loadTemplate(std::string(pAsset))) return AssetCacheSource(std::move(asset), "");
     engine::Log::info("UNABLE TO LOAD ASSET ");
@@ -91,11 +91,11 @@ std::optional<AssetCacheSource> loadAssetSource(std::string_view pAsset) {
 // built-in sprites; the first that yields any sprite wins.
 SpriteList loadSprite(const std::string& pPath) {
     const std::string entry = bundledName(pPath);
-    for (const auto& [id, bundle] : state().bundles)
+    for (const auto& [id, bundle] : assetState().bundles)
         if (auto atlas = bundle->loadSpriteAtlas(entry + std::string(SpriteAtlas::fileExtension));
             atlas && atlas->spriteCount() > 0)
             return atlas->getSprites();
-    for (const auto& [id, bundle] : state().bundles)
+    for (const auto& [id, bundle] : assetState().bundles)
         if (auto sprites = bundle->loadSprites(entry); !sprites.empty()) return sprites;
     if (auto atlas = BuiltinResources::loadSpriteAtlas(pPath); atlas && atlas->spriteCount() > 0)
         return atlas->getSprites();
@@ -114,11 +114,11 @@ bool fileExists(const std::string& pFile) {
 
 }  // namespace
 
-const LoadedBundles& AssetManager::bundles() { return state().bundles; }
-void AssetManager::bundles(LoadedBundles pBundles) { state().bundles = std::move(pBundles); }
+const LoadedBundles& AssetManager::bundles() { return assetState().bundles; }
+void AssetManager::bundles(LoadedBundles pBundles) { assetState().bundles = std::move(pBundles); }
 
 engine::SceneObject* AssetManager::getAsset(std::string_view pAsset, bool pClearTransform) {
-    auto& s = state();
+    auto& s = assetState();
     auto source = s.cacheSource.find(pAsset);
     if (source == s.cacheSource.end()) {
         auto found = loadAssetSource(pAsset);
@@ -162,7 +162,7 @@ void AssetManager::returnAsset(engine::SceneObject* pObject, bool pLog) {
         engine::SceneObject::destroy(pObject);
         return;
     }
-    auto& pool = state().cacheAsset[tag->id];
+    auto& pool = assetState().cacheAsset[tag->id];
     // Giving the same instance back twice must not park it twice: it would then be handed to two
     // callers at once.
     pool.PushWithoutDuplicate(pObject);
@@ -172,7 +172,7 @@ void AssetManager::returnAsset(engine::SceneObject* pObject, bool pLog) {
 }
 
 void AssetManager::unloadAsset(std::string_view pAsset) {
-    auto& s = state();
+    auto& s = assetState();
     if (auto source = s.cacheSource.find(pAsset); source != s.cacheSource.end()) s.cacheSource.erase(source);
     if (auto pool = s.cacheAsset.find(pAsset); pool != s.cacheAsset.end()) {
         destroyPool(pool->second);
@@ -181,30 +181,30 @@ void AssetManager::unloadAsset(std::string_view pAsset) {
 }
 
 void AssetManager::destroyAssetCache() {
-    auto& s = state();
+    auto& s = assetState();
     for (auto& [name, pool] : s.cacheAsset) destroyPool(pool);
     s.cacheAsset.clear();
 }
 
 void AssetManager::_forgetParked(engine::SceneObject* pObject, const std::string& pId) {
-    auto& s = state();
+    auto& s = assetState();
     auto pool = s.cacheAsset.find(pId);
     if (pool == s.cacheAsset.end()) return;
     if (const int at = pool->second.indexOf(pObject); at >= 0) pool->second.Splice(at);
 }
 
 void AssetManager::loadTemplateAsync(const std::shared_ptr<AsyncLoadResult>& result, std::string_view pAsset) {
-    if (!result || state().cacheSource.count(pAsset) > 0) return;
+    if (!result || assetState().cacheSource.count(pAsset) > 0) return;
     std::string name(pAsset);
     result->addRequest(name, [name](const RequestProcess& pDone) {
         // A second load of the same name may finish after the first: the first entry stays.
-        state().cacheSource.emplace(name, AssetCacheSource(pDone.request.templateAsset(), ""));
+        assetState().cacheSource.emplace(name, AssetCacheSource(pDone.request.templateAsset(), ""));
     });
 }
 
 std::shared_ptr<engine::Sprite> AssetManager::getSprite(const Manifest::Data::SpriteIndex& pSprite) {
     if (pSprite.path.empty()) return nullptr;
-    auto& s = state();
+    auto& s = assetState();
     auto cached = s.cacheSprite.find(pSprite.path);
     if (cached == s.cacheSprite.end()) {
         auto sprites = loadSprite(pSprite.path);
@@ -218,15 +218,15 @@ std::shared_ptr<engine::Sprite> AssetManager::getSprite(const Manifest::Data::Sp
 
 void AssetManager::loadSpriteAsync(const std::shared_ptr<AsyncLoadResult>& result,
                                    const Manifest::Data::SpriteIndex& pSprite) {
-    if (!result || pSprite.path.empty() || state().cacheSprite.count(pSprite.path) > 0) return;
+    if (!result || pSprite.path.empty() || assetState().cacheSprite.count(pSprite.path) > 0) return;
     std::string path = pSprite.path;
     result->addRequest(
-        path, [path](const RequestProcess& pDone) { state().cacheSprite.emplace(path, pDone.request.sprites()); });
+        path, [path](const RequestProcess& pDone) { assetState().cacheSprite.emplace(path, pDone.request.sprites()); });
 }
 
 std::shared_ptr<AsyncLoadResult> AssetManager::startAsync(std::function<void()> complete) {
     auto batch = std::make_shared<AsyncLoadResult>(std::move(complete));
-    state().loaderAsync.push_back(batch);
+    assetState().loaderAsync.push_back(batch);
     return batch;
 }
 
@@ -236,7 +236,7 @@ std::string AssetManager::bundleFile(const std::string& pPath) {
 
 std::shared_ptr<BundleRequest> AssetManager::loadAssetBundle(std::function<void()> pCallback,
                                                              const std::string& pPath) {
-    auto& s = state();
+    auto& s = assetState();
     if (!Utils::Assets::staysInside(pPath) || !fileExists(bundleFile(pPath))) {
         engine::Log::info("[AssetManager](loadAssetBundle) No bundle to load at \"" + pPath + "\"");
         if (pCallback) pCallback();
@@ -248,7 +248,7 @@ std::shared_ptr<BundleRequest> AssetManager::loadAssetBundle(std::function<void(
 }
 
 std::shared_ptr<AssetBundle> AssetManager::loadBundleImmediate(const std::string& pPath) {
-    auto& s = state();
+    auto& s = assetState();
     if (auto loaded = s.bundles.find(pPath)) return loaded;
     if (!Utils::Assets::staysInside(pPath) || !fileExists(bundleFile(pPath))) return nullptr;
     auto bundle = AssetBundle::loadFromFile(bundleFile(pPath), pPath);
@@ -257,7 +257,7 @@ std::shared_ptr<AssetBundle> AssetManager::loadBundleImmediate(const std::string
 }
 
 void AssetManager::unloadAssetBundle(const std::string& pPath, bool pUnloadAllObjects) {
-    auto& s = state();
+    auto& s = assetState();
     if (auto bundle = s.bundles.remove(pPath)) bundle->unload(pUnloadAllObjects);
     if (!pUnloadAllObjects) return;
     std::vector<std::string> fromBundle;
@@ -267,7 +267,7 @@ void AssetManager::unloadAssetBundle(const std::string& pPath, bool pUnloadAllOb
 }
 
 void AssetManager::loadScene(const std::function<void()>& pComplete, int pSceneIndex, engine::LoadMode pLoadSceneMode) {
-    state();
+    assetState();
     engine::SceneManager::loadScene(pSceneIndex, pLoadSceneMode);
     if (pComplete) pComplete();
 }
@@ -277,7 +277,7 @@ std::shared_ptr<AsyncLoader> AssetManager::loadSceneAsync(std::function<void()> 
     auto operation = std::make_shared<Utils::Assets::SceneLoadOperation>(
         engine::SceneManager::loadSceneAsync(pSceneIndex, pLoadSceneMode));
     auto loader = std::make_shared<AsyncLoader>(std::move(pComplete), std::move(operation));
-    state().loaderScene.push_back(loader);
+    assetState().loaderScene.push_back(loader);
     return loader;
 }
 
@@ -290,7 +290,7 @@ std::shared_ptr<AsyncLoader> AssetManager::unloadSceneAsync(std::function<void()
     }
     auto loader = std::make_shared<AsyncLoader>(std::move(pComplete),
                                                 std::make_shared<Utils::Assets::SceneUnloadOperation>(pSceneIndex));
-    state().loaderScene.push_back(loader);
+    assetState().loaderScene.push_back(loader);
     return loader;
 }
 
@@ -318,19 +318,19 @@ std::vector<std::string> AssetManager::loadResourceTextFolder(const std::string&
 }
 
 const AssetCacheSource* AssetManager::cachedSource(std::string_view pAsset) {
-    auto& s = state();
+    auto& s = assetState();
     auto it = s.cacheSource.find(pAsset);
     return it == s.cacheSource.end() ? nullptr : &it->second;
 }
 
 int AssetManager::parkedCount(std::string_view pAsset) {
-    auto& s = state();
+    auto& s = assetState();
     auto it = s.cacheAsset.find(pAsset);
     return it == s.cacheAsset.end() ? 0 : it->second.Length();
 }
 
 void AssetManager::_update(float) {
-    auto& s = state();
+    auto& s = assetState();
     Utils::Assets::ResourceRequest::advancePending();
 
     // Each list is walked from its end, so entries can go while walking; entries added by a

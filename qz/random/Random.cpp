@@ -26,20 +26,20 @@ uint64_t sharedSeed() {
     return std::random_device{}();
 }
 
-struct State {
+struct RandomState {
     std::mt19937_64 generator{sharedSeed()};
     std::map<std::string, Utils::Random::SeededRandom, std::less<>> randomSeeds;
     Utils::Random::RandomWeight weight;
 };
 
-State& state() {
-    static State instance;
+RandomState& randomState() {
+    static RandomState instance;
     return instance;
 }
 
 double sharedDouble() {
     // The top 53 bits as a fraction: every double step of [0, 1), never 1.
-    return static_cast<double>(state().generator() >> 11) * 0x1.0p-53;
+    return static_cast<double>(randomState().generator() >> 11) * 0x1.0p-53;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void Random::setSeed(std::string_view pSession, int pSeed) {
         engine::Log::info("[QZRandom](setSeed) Cannot set seed for default session.");
         return;
     }
-    auto& seeds = state().randomSeeds;
+    auto& seeds = randomState().randomSeeds;
     auto it = seeds.find(pSession);
     if (it == seeds.end()) it = seeds.emplace(std::string(pSession), Utils::Random::SeededRandom(1)).first;
     it->second.seed(pSeed);
@@ -57,7 +57,7 @@ void Random::setSeed(std::string_view pSession, int pSeed) {
 
 double Random::randomDouble(std::string_view pSession) {
     if (pSession == _DEFAULT_SESSION) return sharedDouble();
-    auto& seeds = state().randomSeeds;
+    auto& seeds = randomState().randomSeeds;
     auto it = seeds.find(pSession);
     if (it != seeds.end()) return static_cast<double>(it->second.random());
     engine::Log::info("[QZRandom](randomDouble) No seed set for session \"" + std::string(pSession) + "\"");
@@ -92,6 +92,6 @@ std::string Random::randomString(int pLen, std::string_view pChars, std::string_
     return text;
 }
 
-Utils::Random::RandomWeight& Random::weight() { return state().weight; }
+Utils::Random::RandomWeight& Random::weight() { return randomState().weight; }
 
 }  // namespace QZ

@@ -45,7 +45,7 @@ struct SoundState {
 };
 
 // Never destroyed: playing clips hold sources in the scene graph, which is torn down first.
-SoundState& state() {
+SoundState& soundState() {
     static SoundState* s = [] {
         auto* created = new SoundState;
         FrameEvents::eventUpdateUnscaledTime.subscribe(&SoundManager::update);
@@ -68,8 +68,8 @@ std::shared_ptr<engine::AudioClip> decodeAgain(const AssetBundle& pBundle, const
     return nullptr;
 }
 
-float soundVolumeNow() { return state().soundVolume; }
-float musicVolumeNow() { return state().musicVolume; }
+float soundVolumeNow() { return soundState().soundVolume; }
+float musicVolumeNow() { return soundState().musicVolume; }
 
 bool isLive(const std::shared_ptr<SoundClip>& pClip) { return pClip && !pClip->disposed(); }
 
@@ -82,7 +82,7 @@ void tweenVolume(const std::shared_ptr<SoundClip>& pClip, float pTarget, float p
                  std::function<void()> pComplete = {}) {
     Tween::Info info(pClip.get(), pSeconds, Tween::Ease::Linear);
     info.complete = std::move(pComplete);
-    state().tween.tween(info, {Tween::Prop("volume", pTarget)});
+    soundState().tween.tween(info, {Tween::Prop("volume", pTarget)});
 }
 
 void restoreMusicAfterVO() {
@@ -91,7 +91,7 @@ void restoreMusicAfterVO() {
 }
 
 void updateVoiceOver(float dt) {
-    auto& s = state();
+    auto& s = soundState();
     if (s.voDropped && !s.vo && s.voQueue.empty()) {
         s.voDropped = false;
         restoreMusicAfterVO();
@@ -125,7 +125,7 @@ void updateVoiceOver(float dt) {
 }  // namespace
 
 void SoundManager::buildSceneObject() {
-    auto& s = state();
+    auto& s = soundState();
     // An object destroyed earlier in this frame is still there until the frame ends; sources
     // must not be hung below it.
     if (s.object && !s.object->isDestroyed()) return;
@@ -133,19 +133,19 @@ void SoundManager::buildSceneObject() {
     engine::SceneObject::keepAcrossLoads(object);
     // If the object is destroyed, the next sound builds a new one.
     object->addComponent<SoundSourceWatch>()->onGone = [object] {
-        if (state().object == object) state().object = nullptr;
+        if (soundState().object == object) soundState().object = nullptr;
     };
     s.object = object;
 }
 
 engine::SceneObject* SoundManager::sceneObject() {
-    auto* object = state().object;
+    auto* object = soundState().object;
     return object && !object->isDestroyed() ? object : nullptr;
 }
 
 std::shared_ptr<SoundClip> SoundManager::playClip(const std::string& pPath, float pVol, bool pStopOtherInstances,
                                                   bool pLoop, float pPitch, const std::string& pId) {
-    auto& s = state();
+    auto& s = soundState();
     if (pPath.empty()) return nullptr;
     auto entry = _getClip(pPath);
     if (!entry) return nullptr;
@@ -161,25 +161,25 @@ std::shared_ptr<SoundClip> SoundManager::playClip(const std::string& pPath, floa
 std::shared_ptr<SoundClip> SoundManager::playClipRandomPitch(const std::string& pPath, float pMinPitch, float pMaxPitch,
                                                              float pVol, bool pStopOtherInstances, bool pLoop,
                                                              const std::string& pId) {
-    state();
+    soundState();
     if (pMinPitch > pMaxPitch) return nullptr;
     const float pitch = Random::randomFloat(pMinPitch, pMaxPitch, Random::_DEFAULT_SESSION);
     return playClip(pPath, pVol, pStopOtherInstances, pLoop, pitch, pId);
 }
 
 bool SoundManager::isPlaying(const std::string& pPath, const std::string& pId) {
-    for (const auto& playing : state().playingSounds)
+    for (const auto& playing : soundState().playingSounds)
         if (matches(playing, pPath, pId)) return true;
     return false;
 }
 
 void SoundManager::stopClip(const std::string& pPath, const std::string& pId, bool pFlagStopCompletionHandler) {
-    for (auto& playing : state().playingSounds)
+    for (auto& playing : soundState().playingSounds)
         if (matches(playing, pPath, pId)) playing->stop(pFlagStopCompletionHandler);
 }
 
 void SoundManager::fadeOutClip(const std::string& pPath, const std::string& pId, float pRate) {
-    for (auto& playing : state().playingSounds) {
+    for (auto& playing : soundState().playingSounds) {
         if (!matches(playing, pPath, pId)) continue;
         std::weak_ptr<SoundClip> fading = playing;
         tweenVolume(playing, 0.0f, playing->getRemainingTimeInClip(pRate), [fading] {
@@ -189,12 +189,12 @@ void SoundManager::fadeOutClip(const std::string& pPath, const std::string& pId,
 }
 
 void SoundManager::stopAllClips() {
-    for (auto& playing : state().playingSounds)
+    for (auto& playing : soundState().playingSounds)
         if (playing) playing->stop(false);
 }
 
 std::shared_ptr<SoundClip> SoundManager::playMusic(const std::string& pPath) {
-    auto& s = state();
+    auto& s = soundState();
     if (pPath.empty()) {
         engine::Log::info("[QZSound](playClip) Can't play music without an path.");
         return nullptr;
@@ -211,31 +211,31 @@ std::shared_ptr<SoundClip> SoundManager::playMusic(const std::string& pPath) {
 }
 
 std::shared_ptr<SoundClip> SoundManager::currentMusic() {
-    auto& s = state();
+    auto& s = soundState();
     return isLive(s.playingMusic) ? s.playingMusic : nullptr;
 }
 
 void SoundManager::queueMusic(const std::string& pPath, bool pClearQueue) {
-    auto& s = state();
+    auto& s = soundState();
     if (pClearQueue) s.queuedMusic.clear();
     s.queuedMusic.push_back(pPath);
 }
 
-void SoundManager::clearMusicQueue() { state().queuedMusic.clear(); }
+void SoundManager::clearMusicQueue() { soundState().queuedMusic.clear(); }
 
 void SoundManager::setDefaultMusicVolume(float pVol, const std::vector<std::string>& pParams) {
-    auto& s = state();
+    auto& s = soundState();
     for (const std::string& path : pParams) s.musicVolumes[path] = pVol;
 }
 
 void SoundManager::setMusicPitch(float pPitch, float pRate) {
     auto music = currentMusic();
     if (!music) return;
-    state().tween.tween(Tween::Info(music.get(), pRate, Tween::Ease::Linear), {Tween::Prop("pitch", pPitch)});
+    soundState().tween.tween(Tween::Info(music.get(), pRate, Tween::Ease::Linear), {Tween::Prop("pitch", pPitch)});
 }
 
 void SoundManager::stopMusic() {
-    auto& s = state();
+    auto& s = soundState();
     if (s.playingMusic) s.playingMusic->dispose();
 }
 
@@ -250,7 +250,7 @@ void SoundManager::fadeOutMusic(float pRate) {
 
 void SoundManager::playVO(const std::string& pPath, bool pOverride, std::function<void()> pCallback, float pGain,
                           float pDelay) {
-    auto& s = state();
+    auto& s = soundState();
     if (pPath.empty()) return;
     if (pOverride) stopVO();
     if (s.voQueue.empty())
@@ -260,7 +260,7 @@ void SoundManager::playVO(const std::string& pPath, bool pOverride, std::functio
 }
 
 void SoundManager::stopVO() {
-    auto& s = state();
+    auto& s = soundState();
     // The stopped line stays the current one, disposed, so the next update sees it gone and
     // brings the music back up; forgetting it here would leave the music lowered for good.
     if (!s.vo && !s.voQueue.empty()) s.voDropped = true;
@@ -269,7 +269,7 @@ void SoundManager::stopVO() {
 }
 
 bool SoundManager::isVoPlaying() {
-    auto& s = state();
+    auto& s = soundState();
     return isLive(s.vo) || !s.voQueue.empty();
 }
 
@@ -289,7 +289,7 @@ void SoundManager::cacheSoundFoldersAsync(const std::shared_ptr<Utils::Assets::A
         for (const std::string& path : folder.paths) {
             if (isRecorded(path)) continue;
             pResult->addRequest(path, [path](const Utils::Assets::RequestProcess& pDone) {
-                auto& clips = state().loadedClips;
+                auto& clips = soundState().loadedClips;
                 if (clips.contains(path)) return;
                 auto clip = pDone.request.audioClip();
                 clips.emplace(path, clip ? std::make_shared<AudioClipCache>(std::move(clip), path) : nullptr);
@@ -305,7 +305,7 @@ void SoundManager::loadClipAsync(const std::shared_ptr<Utils::Assets::AsyncLoadR
 }
 
 void SoundManager::unloadCachedClips() {
-    auto& s = state();
+    auto& s = soundState();
     std::vector<std::string> unused;
     for (const auto& [path, entry] : s.loadedClips)
         if (!entry || entry->playCount() <= 0) unused.push_back(path);
@@ -317,21 +317,21 @@ void SoundManager::unloadCachedClips() {
 }
 
 std::shared_ptr<AudioClipCache> SoundManager::cachedClip(const std::string& pPath) {
-    auto& clips = state().loadedClips;
+    auto& clips = soundState().loadedClips;
     auto it = clips.find(pPath);
     return it == clips.end() ? nullptr : it->second;
 }
 
-bool SoundManager::isRecorded(const std::string& pPath) { return state().loadedClips.contains(pPath); }
+bool SoundManager::isRecorded(const std::string& pPath) { return soundState().loadedClips.contains(pPath); }
 
-Tween::Tweener& SoundManager::tween() { return state().tween; }
-float SoundManager::musicVolume() { return state().musicVolume; }
-void SoundManager::musicVolume(float pVolume) { state().musicVolume = std::clamp(pVolume, 0.0f, 1.0f); }
-float SoundManager::soundVolume() { return state().soundVolume; }
-void SoundManager::soundVolume(float pVolume) { state().soundVolume = std::clamp(pVolume, 0.0f, 1.0f); }
+Tween::Tweener& SoundManager::tween() { return soundState().tween; }
+float SoundManager::musicVolume() { return soundState().musicVolume; }
+void SoundManager::musicVolume(float pVolume) { soundState().musicVolume = std::clamp(pVolume, 0.0f, 1.0f); }
+float SoundManager::soundVolume() { return soundState().soundVolume; }
+void SoundManager::soundVolume(float pVolume) { soundState().soundVolume = std::clamp(pVolume, 0.0f, 1.0f); }
 
 void SoundManager::update(float dt) {
-    auto& s = state();
+    auto& s = soundState();
     s.tween.update(dt);
 
     if (s.playingMusic) s.playingMusic->update();
@@ -356,13 +356,13 @@ void SoundManager::update(float dt) {
 }
 
 std::shared_ptr<AudioClipCache> SoundManager::_getClip(const std::string& pPath) {
-    auto& clips = state().loadedClips;
+    auto& clips = soundState().loadedClips;
     if (auto it = clips.find(pPath); it != clips.end()) return it->second;
     return _cacheClip(pPath);
 }
 
 std::shared_ptr<AudioClipCache> SoundManager::_cacheClip(const std::string& pPath) {
-    auto& clips = state().loadedClips;
+    auto& clips = soundState().loadedClips;
     if (auto it = clips.find(pPath); it != clips.end()) return it->second;
     auto clip = _loadClip(pPath);
     auto entry = clip ? std::make_shared<AudioClipCache>(std::move(clip), pPath) : nullptr;

@@ -15,11 +15,6 @@
 
 namespace {
 
-const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
-
-bool screenBuilt(const char* name) {
-    return std::filesystem::exists(std::string(ORMALINE_SOURCE_DIR) + "/resources/Screens/" + name + ".json");
-}
 
 struct Road {
     const char* name;
@@ -33,15 +28,15 @@ void PrintTo(const Road& c, std::ostream* os) { *os << c.name; }
 class HudRoad : public ::testing::TestWithParam<Road> {};
 
 TEST_P(HudRoad, PlaysThrough) {
-    if (!screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
-    if (GetParam().needsPreview && !screenBuilt("ScreenImagePreview"))
+    if (!host_test::screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
+    if (GetParam().needsPreview && !host_test::screenBuilt("ScreenImagePreview"))
         GTEST_SKIP() << "the photo preview's template is not in resources/Screens yet";
     testing_support::TempDir dir;
     const auto r = host_test::run(
         {"--headless", "--camera", "test", "--scenario", std::string(ORMALINE_SOURCE_DIR) + "/" + GetParam().file,
          "--data-dir", dir.file("data"), "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen",
          GetParam().screen, "--free-mb", "4000"},
-        NO_DISPLAY, dir.file("output.txt"));
+        host_test::NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -70,7 +65,7 @@ namespace {
 // keeps the new date. The expected date is today's, worked out here, so the scenario is written
 // by the test. The drag is 50 pixels: 100 units of the canvas at this half-size screen, one step.
 TEST(HudPreview, AnImportedPictureIsReDatedByItsDayWheel) {
-    if (!screenBuilt("ScreenGameplay") || !screenBuilt("ScreenImagePreview"))
+    if (!host_test::screenBuilt("ScreenGameplay") || !host_test::screenBuilt("ScreenImagePreview"))
         GTEST_SKIP() << "the HUD's and the preview's templates are not in resources/Screens yet";
     const std::time_t now = std::time(nullptr);
     std::tm today{};
@@ -118,7 +113,7 @@ TEST(HudPreview, AnImportedPictureIsReDatedByItsDayWheel) {
     const auto r = host_test::run(
         {"--headless", "--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
          "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-        NO_DISPLAY, dir.file("output.txt"));
+        host_test::NO_DISPLAY, dir.file("output.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

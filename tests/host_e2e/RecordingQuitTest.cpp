@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool screenBuilt(const char* name) {
-    return fs::exists(std::string(ORMALINE_SOURCE_DIR) + "/resources/Screens/" + name + ".json");
-}
-
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& prefix, const std::string& extension) {
     std::vector<fs::path> found;
     std::error_code ec;
@@ -45,7 +41,7 @@ const std::string TO_THE_VIDEO_CONTROLS = R"(
 class RecordingRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
+        if (!host_test::screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
         fs::create_directories(temporary());
     }
 
@@ -182,7 +178,7 @@ TEST_F(RecordingRun, AVideoTheGalleryRefusesIsKeptAndSavedAtTheNextStart) {
 // the scenario's player hands the signal on to the run it plays): the run does not end before the
 // video is in the album.
 TEST(RecordingWindow, AVideoStoppedJustBeforeTheWindowClosesIsInTheAlbum) {
-    if (!screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
+    if (!host_test::screenBuilt("ScreenGameplay")) GTEST_SKIP() << "the camera HUD's template is not in resources/Screens yet";
     host_test::Xvfb server;
     if (server.display().empty()) GTEST_SKIP() << "no X server: " << server.why();
     testing_support::TempDir dir;

@@ -16,7 +16,6 @@
 
 namespace {
 
-const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 // Two photos taken on an earlier visit: one by the river, one about 44 m north of it.
 constexpr float HERE_LAT = 51.5007f, HERE_LON = -0.1246f;
@@ -63,7 +62,7 @@ protected:
         return host_test::run(
             {"--headless", "--camera", "test", "--scenario", dir.file("s.json"), "--data-dir", dir.file("data"),
              "--gallery-dir", dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-            NO_DISPLAY, dir.file("output.txt"));
+            host_test::NO_DISPLAY, dir.file("output.txt"));
     }
     testing_support::TempDir dir;
 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 std::string scenario(const std::string& name) {
     return std::string(ORMALINE_SOURCE_DIR) + "/tests/host_e2e/scenarios/" + name;
@@ -26,7 +25,7 @@ protected:
                                          dir.file("gallery"), "--out",          dir.file("out")};
         if (smallScreen) args.insert(args.end(), {"--screen", "540x960"});
         args.insert(args.end(), extra.begin(), extra.end());
-        return host_test::run(host_test::withTestCamera(args), NO_DISPLAY, dir.file("output.txt"));
+        return host_test::run(host_test::withTestCamera(args), host_test::NO_DISPLAY, dir.file("output.txt"));
     }
     std::string writeScenario(const std::string& name, const std::string& text) {
         dir.write(name, text);
@@ -84,7 +83,7 @@ TEST_F(ScenarioRun, ACameraNamedByKindIsThatKindAndNotAFileBesideTheScenario) {
     const auto file = writeScenario("s.json", R"({"camera": "world", "steps": [{"wait": 0.1}]})");
     const auto r = host_test::run({"--headless", "--scenario", file, "--data-dir", dir.file("data"), "--gallery-dir",
                                    dir.file("gallery"), "--out", dir.file("out"), "--screen", "540x960"},
-                                  NO_DISPLAY, dir.file("output.txt"));
+                                  host_test::NO_DISPLAY, dir.file("output.txt"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Back camera: filming the rendered place"), std::string::npos) << r.output;
 }

@@ -13,7 +13,6 @@ namespace {
 using host_test::run;
 
 // No display in these runs, whatever the machine running the tests has.
-const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 class HeadlessHost : public ::testing::Test {
 protected:
@@ -22,7 +21,7 @@ protected:
         args.insert(args.end(), {"--data-dir", dir.file("data")});
         return host_test::withTestCamera(std::move(args));
     }
-    host_test::Outcome ormaline(std::vector<std::string> args, std::map<std::string, std::string> env = NO_DISPLAY) {
+    host_test::Outcome ormaline(std::vector<std::string> args, std::map<std::string, std::string> env = host_test::NO_DISPLAY) {
         return run(with(std::move(args)), env, dir.file("output.txt"));
     }
 };
@@ -119,7 +118,7 @@ TEST_F(HeadlessHost, ScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(HeadlessHost, WindowWithoutADisplayRunsHeadless) {
-    auto env = NO_DISPLAY;
+    auto env = host_test::NO_DISPLAY;
     env["SDL_VIDEODRIVER"] = "x11";
     const auto r = ormaline({"--window", "--frames", "2", "--screenshot", dir.file("w.png")}, env);
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 // A run that only ends when it is told to: the intro waits for the agreement for good.
 std::vector<std::string> endlessRun(const testing_support::TempDir& dir) {
@@ -43,7 +42,7 @@ protected:
 }  // namespace
 
 TEST_P(QuitBySignal, QuitsAsTheUserDoesAndSavesTheState) {
-    host_test::Process app(endlessRun(dir), NO_DISPLAY, dir.file("output.txt"));
+    host_test::Process app(endlessRun(dir), host_test::NO_DISPLAY, dir.file("output.txt"));
     ASSERT_TRUE(app.waitForOutput("opening screen: Screens/ScreenIntro", 120s)) << app.output();
     app.signal(GetParam().number);
     EXPECT_EQ(app.wait(120s), 0) << app.output();
@@ -53,7 +52,7 @@ TEST_P(QuitBySignal, QuitsAsTheUserDoesAndSavesTheState) {
 }
 
 TEST_P(QuitBySignal, ASecondSignalEndsTheRunAtOnce) {
-    host_test::Process app(endlessRun(dir), NO_DISPLAY, dir.file("output.txt"));
+    host_test::Process app(endlessRun(dir), host_test::NO_DISPLAY, dir.file("output.txt"));
     ASSERT_TRUE(app.waitForOutput("opening screen: Screens/ScreenIntro", 120s)) << app.output();
     // Held still, the app takes both signals before its frame loop can act on the first.
     app.signal(SIGSTOP);
@@ -92,7 +91,7 @@ TEST(QuitBySignalDuringAScenario, TheAppSavesADismissedTutorial) {
 })");
     host_test::Process run({"--headless", "--camera", "test", "--scenario", dir.file("dismiss.json"), "--data-dir",
                             dir.file("data"), "--out", dir.path()},
-                           NO_DISPLAY, dir.file("output.txt"));
+                           host_test::NO_DISPLAY, dir.file("output.txt"));
     ASSERT_TRUE(run.waitForOutput("Screenshot written", 300s)) << run.output();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait(120s), 1) << run.output();

@@ -21,7 +21,7 @@ namespace {
 
 class PhotoManagerTest : public photos_testing::PhotoLibraryTest {};
 
-constexpr const char* kUid = "2019-05-04T17:03:093";
+constexpr const char* kPhotoUid = "2019-05-04T17:03:093";
 
 bool samePixels(const Texture& a, const Texture& b) {
     if (a.width() != b.width() || a.height() != b.height()) return false;
@@ -35,31 +35,31 @@ bool samePixels(const Texture& a, const Texture& b) {
 
 TEST_F(PhotoManagerTest, ASavedTextureIsCachedAsItIsAndItsFileHoldsTheSamePixels) {
     const auto first = noiseTexture(40, 30, 1);
-    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, first));
-    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), first) << "shown without reading the disk";
-    const auto fromFile = engine::loadImageFile(photoFile(kUid));
+    ASSERT_TRUE(PhotoManager::SavePhoto(kPhotoUid, first));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kPhotoUid), first) << "shown without reading the disk";
+    const auto fromFile = engine::loadImageFile(photoFile(kPhotoUid));
     ASSERT_TRUE(fromFile);
     EXPECT_TRUE(samePixels(*fromFile, *first));
 
     // Saving again under the uid replaces both.
     const auto second = noiseTexture(20, 10, 2);
-    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, second));
-    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), second);
-    EXPECT_TRUE(samePixels(*engine::loadImageFile(photoFile(kUid)), *second));
+    ASSERT_TRUE(PhotoManager::SavePhoto(kPhotoUid, second));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kPhotoUid), second);
+    EXPECT_TRUE(samePixels(*engine::loadImageFile(photoFile(kPhotoUid)), *second));
     std::vector<std::string> files = filesInData();
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{std::string(kUid) + ".png", std::string(kUid) + ".thumb.png"}))
+    EXPECT_EQ(files, (std::vector<std::string>{std::string(kPhotoUid) + ".png", std::string(kPhotoUid) + ".thumb.png"}))
         << "no temporary file left";
 }
 
 TEST_F(PhotoManagerTest, AFileIsDecodedOnceAndAMissingOneIsOnePlaceholderForTheRun_UsesSharedMediaChelsea) {
     std::filesystem::create_directories(dataDir);
-    std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/chelsea.png", photoFile(kUid));
-    const auto loaded = PhotoManager::LoadPhoto(kUid);
+    std::filesystem::copy_file(std::string(ORMALINE_TEST_DATA) + "/chelsea.png", photoFile(kPhotoUid));
+    const auto loaded = PhotoManager::LoadPhoto(kPhotoUid);
     EXPECT_EQ(loaded->width(), 451);
     EXPECT_EQ(loaded->height(), 300);
-    std::filesystem::remove(photoFile(kUid));
-    EXPECT_EQ(PhotoManager::LoadPhoto(kUid), loaded) << "the cache answers; the file is not read again";
+    std::filesystem::remove(photoFile(kPhotoUid));
+    EXPECT_EQ(PhotoManager::LoadPhoto(kPhotoUid), loaded) << "the cache answers; the file is not read again";
 
     const std::string missing = "2020-02-02T02:02:022";
     const auto placeholder = PhotoManager::LoadPhoto(missing);
@@ -112,11 +112,11 @@ TEST_F(PhotoManagerTest, ARenderTargetIsReadBackIntoATextureOfItsOwn) {
 
 TEST_F(PhotoManagerTest, DeletingDestroysTheCachedTextureAndTheFileAndToleratesNeither) {
     const auto texture = noiseTexture(8, 8);
-    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, texture));
-    PhotoManager::DeletePhoto(kUid);
+    ASSERT_TRUE(PhotoManager::SavePhoto(kPhotoUid, texture));
+    PhotoManager::DeletePhoto(kPhotoUid);
     EXPECT_EQ(texture->width(), 0) << "destroyed for everyone who still holds it";
-    EXPECT_FALSE(exists(photoFile(kUid)));
-    EXPECT_NE(PhotoManager::LoadPhoto(kUid), texture);
+    EXPECT_FALSE(exists(photoFile(kPhotoUid)));
+    EXPECT_NE(PhotoManager::LoadPhoto(kPhotoUid), texture);
 
     const std::string neverLoaded = "2022-02-02T02:02:021";
     root.write("data/" + neverLoaded + ".png", "x");
@@ -181,15 +181,15 @@ std::shared_ptr<Texture> solidTexture(int width, int height, engine::Color32 col
 }  // namespace
 
 TEST_F(PhotoManagerTest, SavingAPhotoWritesItsThumbnailBesideItAndDeletingRemovesBoth) {
-    ASSERT_TRUE(PhotoManager::SavePhoto(kUid, noiseTexture(400, 800, 5)));
-    const std::string thumbnail = *PhotoManager::thumbnailPath(kUid);
-    EXPECT_EQ(thumbnail, dataDir + "/" + std::string(kUid) + ".thumb.png");
+    ASSERT_TRUE(PhotoManager::SavePhoto(kPhotoUid, noiseTexture(400, 800, 5)));
+    const std::string thumbnail = *PhotoManager::thumbnailPath(kPhotoUid);
+    EXPECT_EQ(thumbnail, dataDir + "/" + std::string(kPhotoUid) + ".thumb.png");
     const auto small = engine::loadImageFile(thumbnail);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width(), 160);
     EXPECT_EQ(small->height(), PhotoManager::THUMBNAIL_SIZE);
-    PhotoManager::DeletePhoto(kUid);
-    EXPECT_FALSE(exists(photoFile(kUid)));
+    PhotoManager::DeletePhoto(kPhotoUid);
+    EXPECT_FALSE(exists(photoFile(kPhotoUid)));
     EXPECT_FALSE(exists(thumbnail));
 }
 

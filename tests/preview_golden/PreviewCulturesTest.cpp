@@ -23,19 +23,19 @@ namespace {
 // here with the month wheel pulled open so the months around it show too.
 enum class View { WeekdayAndTime, MonthWheel };
 
-struct Case {
+struct CultureCase {
     const char* culture;
     View view;
-    friend void PrintTo(const Case& c, std::ostream* os) {
+    friend void PrintTo(const CultureCase& c, std::ostream* os) {
         *os << c.culture << (c.view == View::WeekdayAndTime ? "_weekday_time" : "_month_wheel");
     }
 };
 
-std::string caseName(const Case& c) {
+std::string caseName(const CultureCase& c) {
     return std::string(c.culture) + (c.view == View::WeekdayAndTime ? "_weekday_time" : "_month_wheel");
 }
 
-class PreviewCultures : public PreviewStage, public ::testing::WithParamInterface<Case> {
+class PreviewCultures : public PreviewStage, public ::testing::WithParamInterface<CultureCase> {
 protected:
     void SetUp() override {
         gpu = engine::GpuContext::createHeadless(kWidth, kHeight);
@@ -72,7 +72,7 @@ class PreviewArabic : public PreviewStage {};
 }  // namespace
 
 TEST_P(PreviewCultures, TheDateAndTimeHaveAGlyphForEveryCharacter) {
-    const Case& c = GetParam();
+    const CultureCase& c = GetParam();
     if (c.view == View::WeekdayAndTime) {
         addPhoto(kTaken, "", "Rochester, New York", 43.1566f, -77.6088f, "coffee.png");
     } else {
@@ -105,12 +105,12 @@ TEST_P(PreviewCultures, TheDateAndTimeHaveAGlyphForEveryCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cultures, PreviewCultures,
-                         ::testing::Values(Case{"en_US", View::WeekdayAndTime}, Case{"en_US", View::MonthWheel},
-                                           Case{"de_DE", View::WeekdayAndTime}, Case{"de_DE", View::MonthWheel},
-                                           Case{"ja_JP", View::WeekdayAndTime}, Case{"ja_JP", View::MonthWheel},
-                                           Case{"th_TH", View::WeekdayAndTime}, Case{"th_TH", View::MonthWheel},
-                                           Case{"hi_IN", View::WeekdayAndTime}, Case{"hi_IN", View::MonthWheel},
-                                           Case{"ar_EG", View::WeekdayAndTime}, Case{"ar_EG", View::MonthWheel}),
+                         ::testing::Values(CultureCase{"en_US", View::WeekdayAndTime}, CultureCase{"en_US", View::MonthWheel},
+                                           CultureCase{"de_DE", View::WeekdayAndTime}, CultureCase{"de_DE", View::MonthWheel},
+                                           CultureCase{"ja_JP", View::WeekdayAndTime}, CultureCase{"ja_JP", View::MonthWheel},
+                                           CultureCase{"th_TH", View::WeekdayAndTime}, CultureCase{"th_TH", View::MonthWheel},
+                                           CultureCase{"hi_IN", View::WeekdayAndTime}, CultureCase{"hi_IN", View::MonthWheel},
+                                           CultureCase{"ar_EG", View::WeekdayAndTime}, CultureCase{"ar_EG", View::MonthWheel}),
                          [](const auto& info) { return caseName(info.param); });
 
 // The weekday of 4 May 2019 in Arabic, as the preview shows it: its letters take their joined

@@ -16,7 +16,7 @@
 #include "services/camera/fake/FakeCameraDevice.h"
 #include "services/camera/linux/CameraArSession.h"
 #include "services/camera/linux/FfmpegCamera.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "support/Frames.h"
 
 using namespace services;

@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "services/camera/linux/FfmpegCamera.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "support/TempDir.h"
 
 using namespace services;

@@ -19,7 +19,7 @@
 #include "services/gallery/linux/DroppedFilePicker.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "support/Frames.h"
 #include "support/TempDir.h"
 

@@ -13,7 +13,7 @@
 #include "engine/core/MainThread.h"
 #include "services/gallery/linux/FolderGallery.h"
 #include "services/gallery/linux/ScriptedPicker.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "services/location/linux/GeoClueLocation.h"
 #include "services/location/linux/GpsdLocation.h"
 #include "services/location/linux/StoredFix.h"
-#include "support/Frames.h"
 #include "support/PrivateBus.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 using namespace services;
 using namespace std::chrono_literals;
@@ -24,16 +24,6 @@ using testing_support::GeoClueStandIn;
 using testing_support::PrivateBus;
 
 namespace {
-
-template <class F> bool runFramesUntil(F done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        testing_support::runFrame();
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
 
 // A gpsd address where no daemon answers.
 AutoLocation::Source noGpsd() {
@@ -57,7 +47,7 @@ TEST(GeoClueLocation, TakesTheFixesOfTheServiceAndTellsItWhatItWants) {
     GeoClueLocation location(bus.address());
     location.start(10, 15);
     EXPECT_EQ(location.status(), LocationStatus::Initializing);
-    ASSERT_TRUE(runFramesUntil([&] { return location.status() == LocationStatus::Running; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.status() == LocationStatus::Running; }, 20));
     LocationFix fix = location.lastFix();
     EXPECT_DOUBLE_EQ(fix.latitude, 48.8566);
     EXPECT_DOUBLE_EQ(fix.longitude, 2.3522);
@@ -70,12 +60,12 @@ TEST(GeoClueLocation, TakesTheFixesOfTheServiceAndTellsItWhatItWants) {
     EXPECT_TRUE(geoclue.started());
 
     geoclue.moveTo(48.8666, 2.3522, 12, 1'700'000'060);  // ~1.1 km north
-    ASSERT_TRUE(runFramesUntil([&] { return location.lastFix().latitude == 48.8666; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.lastFix().latitude == 48.8666; }, 20));
     EXPECT_FLOAT_EQ(location.lastFix().horizontalAccuracy, 12);
 
     location.stop();
     EXPECT_EQ(location.status(), LocationStatus::Stopped);
-    EXPECT_TRUE(runFramesUntil([&] { return !geoclue.started(); })) << "the client is stopped too";
+    EXPECT_TRUE(testing_support::runFramesUntil([&] { return !geoclue.started(); }, 20)) << "the client is stopped too";
 }
 
 TEST(GeoClueLocation, ABusWithoutTheServiceIsAFailureWithItsReason) {
@@ -84,7 +74,7 @@ TEST(GeoClueLocation, ABusWithoutTheServiceIsAFailureWithItsReason) {
     auto log = engine::CaptureLogSink::attach();
     GeoClueLocation location(bus.address());
     location.start(10, 15);
-    ASSERT_TRUE(runFramesUntil([&] { return location.status() == LocationStatus::Failed; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.status() == LocationStatus::Failed; }, 20));
     EXPECT_TRUE(log->contains("GeoClue2 is not available"));
     EXPECT_EQ(location.lastFix().latitude, 0);
 }
@@ -100,7 +90,7 @@ TEST(AutoLocation, WithoutGpsdTakesGeoClueAndKeepsItsFixForTheNextStart) {
         geoclue.moveTo(-33.8688, 151.2093, 40, 1'700'000'000);
         AutoLocation location({noGpsd(), geoClueAt(bus.address())}, kept);
         location.start(10, 15);
-        ASSERT_TRUE(runFramesUntil([&] { return location.status() == LocationStatus::Running; }));
+        ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.status() == LocationStatus::Running; }, 20));
         EXPECT_EQ(location.sourceInUse(), "GeoClue2");
         EXPECT_DOUBLE_EQ(location.lastFix().latitude, -33.8688);
         EXPECT_FALSE(location.noSource());
@@ -111,7 +101,7 @@ TEST(AutoLocation, WithoutGpsdTakesGeoClueAndKeepsItsFixForTheNextStart) {
     auto log = engine::CaptureLogSink::attach();
     AutoLocation later({noGpsd(), geoClueAt(bus.address())}, kept);
     later.start(10, 15);
-    ASSERT_TRUE(runFramesUntil([&] { return later.status() != LocationStatus::Initializing; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return later.status() != LocationStatus::Initializing; }, 20));
     EXPECT_EQ(later.status(), LocationStatus::Running);
     EXPECT_EQ(later.sourceInUse(), "the last fix");
     const LocationFix fix = later.lastFix();
@@ -140,7 +130,7 @@ TEST(AutoLocation, TakesGpsdFirstWhenADaemonAnswers) {
         {{"gpsd", [port] { return std::make_shared<GpsdLocation>("127.0.0.1", port); }}, geoClueAt(bus.address())},
         dir.file(StoredFix::FILE_NAME));
     location.start(5, 0);
-    ASSERT_TRUE(runFramesUntil([&] { return location.status() == LocationStatus::Running; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.status() == LocationStatus::Running; }, 20));
     EXPECT_EQ(location.sourceInUse(), "gpsd");
     EXPECT_NEAR(location.lastFix().latitude, 52.0, 0.01);
     EXPECT_FALSE(geoclue.started()) << "GeoClue2 is not asked while gpsd answers";
@@ -153,7 +143,7 @@ TEST(AutoLocation, WithNoSourceAndNoKeptFixFailsAndSaysWhatToDo) {
     auto log = engine::CaptureLogSink::attach();
     AutoLocation location({noGpsd(), geoClueAt(bus.address())}, data.file(StoredFix::FILE_NAME));
     location.start(10, 15);
-    ASSERT_TRUE(runFramesUntil([&] { return location.status() != LocationStatus::Initializing; }));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return location.status() != LocationStatus::Initializing; }, 20));
     EXPECT_EQ(location.status(), LocationStatus::Failed);
     EXPECT_TRUE(location.noSource());
     EXPECT_TRUE(log->contains("Start gpsd, or run with --location fixed:LAT,LON"));

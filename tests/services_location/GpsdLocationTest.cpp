@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "services/location/GeoDistance.h"
 #include "services/location/linux/GpsdLocation.h"
-#include "support/Frames.h"
+#include "support/WaitFor.h"
 #include "support/TempDir.h"
 
 using namespace services;
@@ -22,17 +22,6 @@ namespace {
 
 constexpr double START_LAT = 52.0, START_LON = 4.0, STEP_M = 5.5;
 constexpr int FIXES = 40;
-
-// Runs frames (each draining the main-thread queue) until done() or the time limit.
-template <class F> bool runFramesUntil(F done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        testing_support::runFrame();
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
 
 std::string loggedText(const engine::CaptureLogSink& log) {
     std::string text;
@@ -63,12 +52,12 @@ TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpda
     // The log plays over and over: the client may come in anywhere in it, and is done once a fix
     // near the walk's end has come through.
     const double lastLat = START_LAT + (FIXES - 1) * STEP_M / 111195.08;
-    ASSERT_TRUE(runFramesUntil(
+    ASSERT_TRUE(testing_support::runFramesUntil(
         [&] {
             collect();
             return !published.empty() && distanceMetres(published.back().latitude, START_LON, lastLat, START_LON) < 15;
         },
-        60s))
+        60))
         << "fixes seen: " << published.size() << ", status " << static_cast<int>(gps.status()) << ", log:\n"
         << loggedText(*log);
 
@@ -94,7 +83,7 @@ TEST(GpsdLocation, RealDaemonDeliversTheLoggedWalkOnTheMainThreadSpacedByTheUpda
 
     // When gpsd goes away the service fails and says so; the last fix stays readable.
     daemon.stop();
-    EXPECT_TRUE(runFramesUntil([&] { return gps.status() == LocationStatus::Failed; }, 20s));
+    EXPECT_TRUE(testing_support::runFramesUntil([&] { return gps.status() == LocationStatus::Failed; }, 20));
     EXPECT_TRUE(log->contains("Lost gpsd at 127.0.0.1:" + std::to_string(daemon.port())));
     const double steps = (gps.lastFix().latitude - START_LAT) * 111195.08 / STEP_M;
     EXPECT_NEAR(steps, std::round(steps), 0.02) << "the last fix stays readable";
@@ -105,7 +94,7 @@ TEST(GpsdLocation, NoDaemonOnThePortFailsWithTheAddressInTheLog) {
     const int port = testing_support::freeLoopbackPort();
     GpsdLocation gps("127.0.0.1", std::to_string(port));
     gps.start(5, 15);
-    ASSERT_TRUE(runFramesUntil([&] { return gps.status() == LocationStatus::Failed; }, 10s));
+    ASSERT_TRUE(testing_support::runFramesUntil([&] { return gps.status() == LocationStatus::Failed; }, 10));
     EXPECT_TRUE(log->contains("Cannot reach gpsd at 127.0.0.1:" + std::to_string(port)));
 
     gps.stop();

@@ -23,7 +23,7 @@ using testing_support::LoopbackTileServer;
 
 namespace {
 
-const engine::Color32 RED{200, 30, 30, 255}, BLUE{30, 30, 200, 255};
+const engine::Color32 TILE_RED{200, 30, 30, 255}, TILE_BLUE{30, 30, 200, 255};
 
 std::string png(engine::Color32 c) {
     const auto bytes = testing_support::pngOf(c, 64);
@@ -60,10 +60,10 @@ protected:
 TEST_F(UrlTileServer, NamesTheAppKeepsFreshTilesAndRevalidatesStaleOnesWithTheirETag) {
     const std::string fresh = LoopbackTileServer::path(12, 1, 1), stale = LoopbackTileServer::path(12, 1, 2),
                       expired = LoopbackTileServer::path(12, 1, 3), unkept = LoopbackTileServer::path(12, 1, 4);
-    server.tile(fresh, {200, png(RED), "Cache-Control: public, max-age=3600\r\n", "", 0ms});
-    server.tile(stale, {200, png(BLUE), "Cache-Control: max-age=0\r\n", "\"blue-1\"", 0ms});
-    server.tile(expired, {200, png(RED), "Expires: Thu, 01 Jan 1970 00:00:00 GMT\r\n", "\"red-7\"", 0ms});
-    server.tile(unkept, {200, png(RED), "Cache-Control: no-store\r\n", "", 0ms});
+    server.tile(fresh, {200, png(TILE_RED), "Cache-Control: public, max-age=3600\r\n", "", 0ms});
+    server.tile(stale, {200, png(TILE_BLUE), "Cache-Control: max-age=0\r\n", "\"blue-1\"", 0ms});
+    server.tile(expired, {200, png(TILE_RED), "Expires: Thu, 01 Jan 1970 00:00:00 GMT\r\n", "\"red-7\"", 0ms});
+    server.tile(unkept, {200, png(TILE_RED), "Cache-Control: no-store\r\n", "", 0ms});
     {
         UrlTileSource source(server.templ(), dir.file("map-tiles"));
         for (const TileId t : {TileId{12, 1, 1}, TileId{12, 1, 2}, TileId{12, 1, 3}, TileId{12, 1, 4}})
@@ -117,13 +117,13 @@ TEST_F(UrlTileServer, ARefusedTileIsNeverAskedAgainAndAServerErrorWaitsBeforeThe
     }
     std::this_thread::sleep_until(first + std::chrono::duration<double>(UrlTileSource::FIRST_RETRY_S) + 100ms);
     // Now it may ask again, and the server has mended.
-    server.tile(broken, {200, png(RED), "", "", 0ms});
+    server.tile(broken, {200, png(TILE_RED), "", "", 0ms});
     EXPECT_TRUE(fetch(source, {9, 3, 4}));
     EXPECT_EQ(server.hits(broken), 2u);
 }
 
 TEST_F(UrlTileServer, NoMoreThanTwoRequestsAtOnceAndTilesLeftBehindAreNeverFetched) {
-    for (int x = 0; x < 8; ++x) server.tile(LoopbackTileServer::path(10, x, 0), {200, png(BLUE), "", "", 150ms});
+    for (int x = 0; x < 8; ++x) server.tile(LoopbackTileServer::path(10, x, 0), {200, png(TILE_BLUE), "", "", 150ms});
     UrlTileSource source(server.templ(), dir.file("map-tiles"));
     int answered = 0, images = 0;
     for (int x = 0; x < 8; ++x)

@@ -8,7 +8,7 @@
 
 #include "engine/render/Texture.h"
 #include "services/media/linux/FfmpegMp4Recorder.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "support/TempDir.h"
 
 using namespace services;

@@ -13,7 +13,7 @@
 #include "services/media/NoMicrophone.h"
 #include "services/media/linux/SdlMicrophone.h"
 #include "services/media/linux/ToneMicrophone.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 
 using namespace services;
 

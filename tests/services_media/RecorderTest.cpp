@@ -18,7 +18,7 @@
 #include "services/media/Mp4Recorder.h"
 #include "services/media/fake/FakeMp4Recorder.h"
 #include "services/media/linux/FfmpegMp4Recorder.h"
-#include "services_camera/WaitFor.h"
+#include "support/WaitFor.h"
 #include "services_media/Probe.h"
 
 using namespace services;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,8 +25,26 @@ struct Outcome {
     std::string output;
 };
 
+// Whether the app has this screen (its template under resources/Screens/).
+inline bool screenBuilt(const char* name) {
+    return std::filesystem::exists(std::string(ORMALINE_SOURCE_DIR) + "/resources/Screens/" + name + ".json");
+}
+
+// For a run that must not find a display: headless, whatever the machine has.
+inline const std::map<std::string, std::string> NO_DISPLAY = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
 // The environment of this process with some variables changed (empty value: removed).
-inline std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
+//
+// Under AddressSanitizer the app run whole keeps its memory-error checks but not the leak check at
+// its exit: that check stops every thread of a program with the GL driver's, the decoders' and the
+// tile worker's threads about, and LeakSanitizer's tracer crashes there now and then ("Tracer
+// caught signal 11", the run's exit code 1 whatever the app did). Leaks are the suite's own
+// processes' to find.
+inline std::vector<std::string> environmentWith(std::map<std::string, std::string> changes) {
+    if (!changes.count("ASAN_OPTIONS")) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        changes["ASAN_OPTIONS"] = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;

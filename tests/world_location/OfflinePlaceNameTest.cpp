@@ -20,7 +20,7 @@ using testing_support::runFrames;
 
 namespace {
 
-constexpr const char* ENDPOINT = "https://geo.example.test/places/";
+constexpr const char* GEOCODER_ENDPOINT = "https://geo.example.test/places/";
 constexpr const char* OFFLINE = "Paris, Île-de-France, France";
 constexpr const char* ONLINE_ANSWER = R"({"features": [
     {"id": "place.1", "text": "Paris"}, {"id": "region.2", "text": "Paris Region"},
@@ -63,7 +63,7 @@ TEST_F(OfflinePlaceNameTest, WithoutAGeocoderThePlaceIsNamedOffline) {
 }
 
 TEST_F(OfflinePlaceNameTest, AFailedLookupLeavesTheOfflineName) {
-    Deployment::geocoding({ENDPOINT, "pk.test"});
+    Deployment::geocoding({GEOCODER_ENDPOINT, "pk.test"});
     struct Case {
         const char* what;
         bool networkError;
@@ -74,7 +74,7 @@ TEST_F(OfflinePlaceNameTest, AFailedLookupLeavesTheOfflineName) {
         ConstantsApp::CURRENT_PLACE_NAME.clear();
         http = std::make_shared<FakeHttpClient>();
         Services::bind<HttpClient>(http);
-        if (!c.networkError) http->respondText(ENDPOINT, c.body, c.status);
+        if (!c.networkError) http->respondText(GEOCODER_ENDPOINT, c.body, c.status);
         start();
         EXPECT_EQ(http->requests.size(), 1u) << c.what;
         EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, OFFLINE) << c.what;
@@ -82,8 +82,8 @@ TEST_F(OfflinePlaceNameTest, AFailedLookupLeavesTheOfflineName) {
 }
 
 TEST_F(OfflinePlaceNameTest, TheOnlineAnswerWinsAndIsNotReplacedByALaterOfflineName) {
-    Deployment::geocoding({ENDPOINT, "pk.test"});
-    http->respondText(ENDPOINT, ONLINE_ANSWER);
+    Deployment::geocoding({GEOCODER_ENDPOINT, "pk.test"});
+    http->respondText(GEOCODER_ENDPOINT, ONLINE_ANSWER);
     start();
     EXPECT_EQ(ConstantsApp::CURRENT_PLACE_NAME, "Paris, Paris Region, France");
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -33,6 +34,11 @@
 #include "world/PhotoElement.h"
 #include "world/UserPosition.h"
 #include "world/World.h"
+
+// Uids of the records the tests add, in the order they were taken.
+inline const std::string A = "2026-12-24T10:15:001";
+inline const std::string B = "2026-12-24T10:16:002";
+inline const std::string C = "2026-12-24T10:17:003";
 
 class WorldTest : public ::testing::Test {
 protected:

@@ -6,11 +6,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "world_world/WorldFixture.h"
 
-namespace {
-const std::string A = "2026-12-24T10:15:001";
-const std::string B = "2026-12-24T10:16:002";
-}  // namespace
-
 TEST_F(WorldTest, LoadingWaitsForTrackingHoweverLongTheSceneHasBeenLoaded) {
     world = std::make_unique<World>();
     step(600);

@@ -10,10 +10,6 @@
 
 namespace {
 
-const std::string A = "2026-12-24T10:15:001";
-const std::string B = "2026-12-24T10:16:002";
-const std::string C = "2026-12-24T10:17:003";
-
 class WorldMapGestures : public WorldTest {
 protected:
     void enterMap(int lowest = 2, int highest = 19, const std::string& credit = "") {

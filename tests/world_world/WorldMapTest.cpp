@@ -3,12 +3,6 @@
 #include "services/map/StreetMap.h"
 #include "world_world/WorldFixture.h"
 
-namespace {
-const std::string A = "2026-12-24T10:15:001";
-const std::string B = "2026-12-24T10:16:002";
-const std::string C = "2026-12-24T10:17:003";
-}  // namespace
-
 TEST_F(WorldTest, EnteringMapModeCentresOnTheUserAtZoomFifteenOrOnZeroBeforeAFix) {
     startWorld();
     ConstantsEvent::dispatchChangeMode(HUD_STATE::MAP);

@@ -6,8 +6,6 @@
 #include "world_world/WorldFixture.h"
 
 namespace {
-const std::string A = "2026-12-24T10:15:001";
-const std::string B = "2026-12-24T10:16:002";
 
 std::shared_ptr<engine::Texture> picture(int w = 64, int h = 48) {
     auto t = std::make_shared<engine::Texture>(w, h);

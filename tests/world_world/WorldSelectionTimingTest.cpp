@@ -6,10 +6,6 @@
 
 namespace {
 
-const std::string A = "2026-12-24T10:15:001";
-const std::string B = "2026-12-24T10:16:002";
-const std::string C = "2026-12-24T10:17:003";
-
 const glm::quat FACING_AWAY = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
 
 // One round: select the photo ahead, wait, turn away and tap empty space, wait, turn back.

@@ -51,17 +51,17 @@ EM_JS(void, pageListenToOrientation, (), {
     window.addEventListener("click", ask, true);
 });
 
-OrientationArSession* current = nullptr;
+OrientationArSession* currentOrientationSession = nullptr;
 
 }  // namespace
 
 OrientationArSession::OrientationArSession(std::shared_ptr<ArSession> inner) : _inner(std::move(inner)) {
-    current = this;
+    currentOrientationSession = this;
     pageListenToOrientation();
 }
 
 OrientationArSession::~OrientationArSession() {
-    if (current == this) current = nullptr;
+    if (currentOrientationSession == this) currentOrientationSession = nullptr;
 }
 
 void OrientationArSession::reading(float alpha, float beta, float gamma, float screenAngle) {
@@ -90,7 +90,7 @@ void OrientationArSession::update() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ormaline_device_orientation(double alpha, double beta, double gamma,
                                                                  double screenAngle) {
-    if (services::current)
-        services::current->reading(static_cast<float>(alpha), static_cast<float>(beta), static_cast<float>(gamma),
+    if (services::currentOrientationSession)
+        services::currentOrientationSession->reading(static_cast<float>(alpha), static_cast<float>(beta), static_cast<float>(gamma),
                                    static_cast<float>(screenAngle));
 }

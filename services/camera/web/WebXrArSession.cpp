@@ -154,7 +154,7 @@ public:
     }
 };
 
-WebXrArSession* current = nullptr;
+WebXrArSession* currentXrSession = nullptr;
 WebXrArSession::FrameHost& host() {
     static WebXrArSession::FrameHost h;
     return h;
@@ -176,13 +176,13 @@ char textBuffer[512];
 }  // namespace
 
 WebXrArSession::WebXrArSession(std::shared_ptr<ArSession> fallback, bool insist) : _fallback(std::move(fallback)) {
-    current = this;
+    currentXrSession = this;
     pageOfferImmersiveAr(insist ? 1 : 0);
 }
 
 WebXrArSession::~WebXrArSession() {
-    if (current != this) return;
-    current = nullptr;
+    if (currentXrSession != this) return;
+    currentXrSession = nullptr;
     if (_immersive) pageEndImmersiveAr();
 }
 
@@ -323,27 +323,27 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* ormaline_xr_text_buffer() { return services::textBuffer; }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_xr_not_offered(int why, const char* browserSays) {
-    if (services::current)
-        services::current->notOffered(static_cast<services::WebXrArSession::NotOffered>(why),
+    if (services::currentXrSession)
+        services::currentXrSession->notOffered(static_cast<services::WebXrArSession::NotOffered>(why),
                                       browserSays ? browserSays : "");
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_xr_offered() {
-    if (services::current) services::current->offered();
+    if (services::currentXrSession) services::currentXrSession->offered();
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_xr_began(int cameraAccess) {
-    if (services::current) services::current->began(cameraAccess != 0);
+    if (services::currentXrSession) services::currentXrSession->began(cameraAccess != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_xr_ended() {
-    if (services::current) services::current->ended();
+    if (services::currentXrSession) services::currentXrSession->ended();
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_xr_frame(int tracked, double px, double py, double pz, double qx, double qy,
                                             double qz, double qw, double yScale, int vx, int vy, int vw, int vh,
                                             int framebuffer, int camera, int cameraWidth, int cameraHeight) {
-    if (!services::current) return;
+    if (!services::currentXrSession) return;
     services::WebXrArSession::Frame f;
     f.tracked = tracked != 0;
     f.position = {static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)};
@@ -353,7 +353,7 @@ EMSCRIPTEN_KEEPALIVE void ormaline_xr_frame(int tracked, double px, double py, d
     f.framebuffer = static_cast<unsigned>(framebuffer > 0 ? framebuffer : 0);
     f.cameraTexture = static_cast<unsigned>(camera > 0 ? camera : 0);
     f.cameraWidth = cameraWidth, f.cameraHeight = cameraHeight;
-    services::current->frame(f);
+    services::currentXrSession->frame(f);
 }
 
 }  // extern "C"

@@ -21,23 +21,23 @@ EM_JS(int, pageStorageEstimate, (int ticket), {
     return 1;
 });
 
-BrowserDiskSpace* current = nullptr;
-int counter = 0;
+BrowserDiskSpace* currentDiskSpace = nullptr;
+int estimateTickets = 0;
 
 }  // namespace
 
 BrowserDiskSpace::BrowserDiskSpace(std::optional<long long> forcedMegabytes) : _forcedMegabytes(forcedMegabytes) {
-    current = this;
+    currentDiskSpace = this;
     // Asked at once, so the first check (the HUD opening) already has an answer.
     if (!_forcedMegabytes) _ask();
 }
 
 BrowserDiskSpace::~BrowserDiskSpace() {
-    if (current == this) current = nullptr;
+    if (currentDiskSpace == this) currentDiskSpace = nullptr;
 }
 
 void BrowserDiskSpace::_ask() const {
-    const int ticket = ++counter;
+    const int ticket = ++estimateTickets;
     _askedAt = emscripten_get_now();
     if (!pageStorageEstimate(ticket)) {
         if (!_toldUnknown)
@@ -59,8 +59,8 @@ long long BrowserDiskSpace::freeMegabytes() const {
 }
 
 void BrowserDiskSpace::answered(int ticket, double quota, double usage) {
-    if (!current || current->_asking != ticket) return;
-    BrowserDiskSpace& self = *current;
+    if (!currentDiskSpace || currentDiskSpace->_asking != ticket) return;
+    BrowserDiskSpace& self = *currentDiskSpace;
     self._asking = 0;
     if (quota < 0) {
         if (!self._toldUnknown) engine::Log::error("Disk space: the browser gave no estimate of the page's storage");

@@ -52,7 +52,7 @@ EM_JS(void, pageAskPermission, (int kind), {
     });
 });
 
-BrowserPermissions* current = nullptr;
+BrowserPermissions* currentPermissions = nullptr;
 
 const char* browserName(BrowserPermissions::Kind kind) {
     switch (kind) {
@@ -76,7 +76,7 @@ BrowserPermissions::Kind BrowserPermissions::kindOf(const std::string& permissio
 
 BrowserPermissions::BrowserPermissions(std::string denied, std::vector<Kind> fromBrowser)
     : _denied(std::move(denied)) {
-    current = this;
+    currentPermissions = this;
     int kinds = 0;
     for (Kind kind : fromBrowser) {
         if (kind == Kind::None) continue;
@@ -87,7 +87,7 @@ BrowserPermissions::BrowserPermissions(std::string denied, std::vector<Kind> fro
 }
 
 BrowserPermissions::~BrowserPermissions() {
-    if (current == this) current = nullptr;
+    if (currentPermissions == this) currentPermissions = nullptr;
 }
 
 bool BrowserPermissions::_deniedByFlag(const std::string& permission) const {
@@ -122,8 +122,8 @@ void BrowserPermissions::requestPermission(const std::string& permission, Answer
 }
 
 void BrowserPermissions::stateTold(int kind, int state) {
-    if (!current || kind <= 0 || kind > 3) return;
-    Entry& entry = current->_entries[kind];
+    if (!currentPermissions || kind <= 0 || kind > 3) return;
+    Entry& entry = currentPermissions->_entries[kind];
     entry.followed = true;
     entry.state = state > 0 ? State::Granted : state < 0 ? State::Denied : State::Prompt;
     // A device plugged in later is asked for again.
@@ -131,8 +131,8 @@ void BrowserPermissions::stateTold(int kind, int state) {
 }
 
 void BrowserPermissions::promptAnswered(int kind, int answer) {
-    if (!current || kind <= 0 || kind > 3) return;
-    BrowserPermissions& self = *current;
+    if (!currentPermissions || kind <= 0 || kind > 3) return;
+    BrowserPermissions& self = *currentPermissions;
     Entry& entry = self._entries[kind];
     if (answer == 2) {
         engine::Log::info(std::string("Permissions: the browser has no ") + browserName(static_cast<Kind>(kind)) +

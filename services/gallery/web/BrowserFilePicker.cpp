@@ -107,15 +107,15 @@ EM_JS(void, pageCloseChooser, (), {
 });
 // clang-format on
 
-BrowserFilePicker* current = nullptr;
-int counter = 0;
+BrowserFilePicker* currentPicker = nullptr;
+int pickCounter = 0;
 
 }  // namespace
 
-BrowserFilePicker::BrowserFilePicker() { current = this; }
+BrowserFilePicker::BrowserFilePicker() { currentPicker = this; }
 
 BrowserFilePicker::~BrowserFilePicker() {
-    if (current == this) current = nullptr;
+    if (currentPicker == this) currentPicker = nullptr;
     if (_pick) pageCloseChooser();
     if (!_lastFile.empty()) std::remove(_lastFile.c_str());
 }
@@ -130,7 +130,7 @@ void BrowserFilePicker::pick(const std::string& title, const std::string& mimeTy
         return;
     }
     // A pick still waiting is given up: its chooser was closed where the browser does not say so.
-    _pick = ++counter;
+    _pick = ++pickCounter;
     _answer = std::move(answer);
     const int opened = pageOpenChooser(_pick, title.c_str(), mimeType.empty() ? "image/*" : mimeType.c_str(),
                                        pathOf(_pick).c_str(), static_cast<double>(FolderGallery::largestPictureFile()));
@@ -176,15 +176,15 @@ void BrowserFilePicker::failed(int pick) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void ormaline_gallery_picked(int pick, double bytes, int cut) {
-    if (services::current) services::current->chosen(pick, bytes, cut != 0);
+    if (services::currentPicker) services::currentPicker->chosen(pick, bytes, cut != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_gallery_pick_cancelled(int pick) {
-    if (services::current) services::current->cancelled(pick);
+    if (services::currentPicker) services::currentPicker->cancelled(pick);
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_gallery_pick_failed(int pick) {
-    if (services::current) services::current->failed(pick);
+    if (services::currentPicker) services::currentPicker->failed(pick);
 }
 
 }  // extern "C"

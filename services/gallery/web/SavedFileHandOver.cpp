@@ -58,7 +58,7 @@ std::map<int, std::string>& waiting() {
     return names;
 }
 
-int counter = 0;
+int handOverCounter = 0;
 
 }  // namespace
 
@@ -74,7 +74,7 @@ const char* SavedFileHandOver::typeOf(const std::string& name) {
 
 void SavedFileHandOver::handOver(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const int id = ++counter;
+    const int id = ++handOverCounter;
     waiting()[id] = name;
     pageHandOver(id, name.c_str(), typeOf(name), bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -8,20 +8,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "services/location/linux/ReceiverAccuracy.h"
 
 namespace services {
 namespace {
 
 constexpr int POLL_MICROSECONDS = 200000;  // how long stop() may wait for the worker
-constexpr double RANGE_ERROR_M = 5.0;
-constexpr float UNKNOWN_ACCURACY_M = 10.0f;
-
 float horizontalAccuracy(const gps_data_t& data) {
     if (std::isfinite(data.fix.eph)) return static_cast<float>(data.fix.eph);
     if (std::isfinite(data.fix.epx) && std::isfinite(data.fix.epy))
         return static_cast<float>(std::hypot(data.fix.epx, data.fix.epy));
-    if (std::isfinite(data.dop.hdop)) return static_cast<float>(data.dop.hdop * RANGE_ERROR_M);
-    return UNKNOWN_ACCURACY_M;
+    if (std::isfinite(data.dop.hdop)) return static_cast<float>(data.dop.hdop * receiver_accuracy::RANGE_ERROR_M);
+    return receiver_accuracy::UNKNOWN_ACCURACY_M;
 }
 
 LocationFix toFix(const gps_data_t& data) {

@@ -8,12 +8,11 @@
 #include "engine/core/TextNumbers.h"
 #include "services/location/linux/RecordedTrack.h"
 #include "services/location/linux/TrackSource.h"
+#include "services/location/linux/ReceiverAccuracy.h"
 
 namespace services {
 namespace {
 
-constexpr double RANGE_ERROR_M = 5.0;        // as for NMEA: accuracy ≈ dilution × range error
-constexpr float UNKNOWN_ACCURACY_M = 10.0f;  // GPX usually records no accuracy at all
 constexpr double SPACING_WITHOUT_TIME_S = 1.0;
 
 std::optional<double> number(std::string_view text) {
@@ -77,9 +76,9 @@ void appendPoints(const pugi::xml_node& parent, const char* pointName, RecordedT
         if (auto ele = number(pt.child_value("ele"))) point.fix.altitude = *ele;
         // A dilution that is negative or too big for a float is none: the point has no accuracy
         // of its own and says the unknown one, as a point without <hdop> does.
-        point.fix.horizontalAccuracy = UNKNOWN_ACCURACY_M;
+        point.fix.horizontalAccuracy = receiver_accuracy::UNKNOWN_ACCURACY_M;
         if (auto hdop = number(pt.child_value("hdop")); hdop && *hdop >= 0) {
-            const float metres = static_cast<float>(*hdop * RANGE_ERROR_M);
+            const float metres = static_cast<float>(*hdop * receiver_accuracy::RANGE_ERROR_M);
             if (std::isfinite(metres)) point.fix.horizontalAccuracy = metres;
         }
         const double previous = track.empty() ? 0 : track.back().offsetSeconds;

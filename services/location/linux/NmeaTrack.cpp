@@ -9,14 +9,10 @@
 
 #include "engine/core/TextNumbers.h"
 #include "services/location/linux/RecordedTrack.h"
+#include "services/location/linux/ReceiverAccuracy.h"
 
 namespace services {
 namespace {
-
-// A fix's horizontal error is about the dilution of precision times the receiver's range error;
-// a few metres is typical for consumer receivers.
-constexpr double RANGE_ERROR_M = 5.0;
-constexpr float UNKNOWN_ACCURACY_M = 10.0f;
 
 std::vector<std::string_view> splitFields(std::string_view body) {
     std::vector<std::string_view> fields;
@@ -151,8 +147,8 @@ private:
         std::optional<float> accuracy;
         if (e.errorLat && e.errorLon && *e.errorLat >= 0 && *e.errorLon >= 0)
             accuracy = metres(std::hypot(*e.errorLat, *e.errorLon));
-        if (!accuracy && e.hdop) accuracy = metres(*e.hdop * RANGE_ERROR_M);
-        point.fix.horizontalAccuracy = accuracy.value_or(UNKNOWN_ACCURACY_M);
+        if (!accuracy && e.hdop) accuracy = metres(*e.hdop * receiver_accuracy::RANGE_ERROR_M);
+        point.fix.horizontalAccuracy = accuracy.value_or(receiver_accuracy::UNKNOWN_ACCURACY_M);
         // Times are of the day only: a time earlier than the previous one is the next day.
         double seconds = e.seconds + _dayOffset;
         if (_haveLast && seconds < _lastSeconds) {

@@ -10,7 +10,7 @@ namespace services {
 namespace {
 
 // The watch's answers come back through the entries below, tagged with the number the page gave
-// the watch, so a stopped watch's late answer is told apart from the current one's.
+// the watch, so a stopped watch's late answer is told apart from the currentLocation one's.
 EM_JS(int, pageWatchPosition, (), {
     if (typeof navigator === "undefined" || !navigator.geolocation) return 0;
     const all = Module.ormalineLocation || (Module.ormalineLocation = {next: 1, watches: {}});
@@ -44,7 +44,7 @@ EM_JS(void, pageFollowPermission, (), {
     }, () => {});
 });
 
-BrowserLocation* current = nullptr;
+BrowserLocation* currentLocation = nullptr;
 
 const char* errorText(int code) {
     switch (code) {
@@ -58,13 +58,13 @@ const char* errorText(int code) {
 }  // namespace
 
 BrowserLocation::BrowserLocation() {
-    current = this;
+    currentLocation = this;
     pageFollowPermission();
 }
 
 BrowserLocation::~BrowserLocation() {
     if (_watch) pageClearWatch(static_cast<int>(_watch));
-    if (current == this) current = nullptr;
+    if (currentLocation == this) currentLocation = nullptr;
 }
 
 void BrowserLocation::start(float, float updateDistanceMetres) {
@@ -123,22 +123,22 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void ormaline_browser_location_fix(int watch, double latitude, double longitude, double altitude,
                                                         double accuracy, double timestamp) {
-    if (!services::current) return;
+    if (!services::currentLocation) return;
     services::LocationFix fix;
     fix.latitude = latitude;
     fix.longitude = longitude;
     fix.altitude = altitude;
     fix.horizontalAccuracy = static_cast<float>(accuracy);
     fix.timestamp = timestamp;
-    services::current->positioned(static_cast<unsigned>(watch), fix);
+    services::currentLocation->positioned(static_cast<unsigned>(watch), fix);
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_browser_location_error(int watch, int code) {
-    if (services::current) services::current->failed(static_cast<unsigned>(watch), code);
+    if (services::currentLocation) services::currentLocation->failed(static_cast<unsigned>(watch), code);
 }
 
 EMSCRIPTEN_KEEPALIVE void ormaline_browser_location_permission(int state) {
-    if (services::current) services::current->permission(state);
+    if (services::currentLocation) services::currentLocation->permission(state);
 }
 
 }

@@ -59,8 +59,8 @@ EM_JS(void, pageMicrophoneStop, (), {
     mic.ticket = 0;
 });
 
-BrowserMicrophone* current = nullptr;
-int counter = 0;
+BrowserMicrophone* currentMicrophone = nullptr;
+int startTickets = 0;
 
 // The getUserMedia error, grouped by the page: 1 none there (NotFoundError), 2 refused
 // (NotAllowedError), 3 held elsewhere (NotReadableError), 4 anything else.
@@ -76,12 +76,12 @@ const char* why(int error) {
 }  // namespace
 
 BrowserMicrophone::BrowserMicrophone(std::function<void()> onMissing) : _onMissing(std::move(onMissing)) {
-    current = this;
+    currentMicrophone = this;
 }
 
 BrowserMicrophone::~BrowserMicrophone() {
     if (_ticket) pageMicrophoneStop();
-    if (current == this) current = nullptr;
+    if (currentMicrophone == this) currentMicrophone = nullptr;
 }
 
 std::vector<std::string> BrowserMicrophone::devices() {
@@ -93,7 +93,7 @@ std::vector<std::string> BrowserMicrophone::devices() {
 
 bool BrowserMicrophone::start(const std::string&, int, int, SampleProcessor&) {
     stop();
-    const int ticket = ++counter;
+    const int ticket = ++startTickets;
     if (!pageMicrophoneStart(ticket)) {
         engine::Log::error("Microphone: this page cannot ask for one (no getUserMedia: it needs a secure origin)");
         if (_onMissing) _onMissing();
@@ -111,15 +111,15 @@ void BrowserMicrophone::stop() {
 }
 
 void BrowserMicrophone::answered(int ticket, bool granted, int error) {
-    if (!current || current->_ticket != ticket) return;
+    if (!currentMicrophone || currentMicrophone->_ticket != ticket) return;
     if (granted) {
         engine::Log::info("Microphone: the browser's microphone records the video's sound");
         return;
     }
-    current->_ticket = 0;
+    currentMicrophone->_ticket = 0;
     engine::Log::error(std::string("Microphone: ") + why(error) + ": the video is recorded without sound");
     // Said on the frame after, as every service answer is.
-    if (current->_onMissing) engine::MainThread::post(current->_onMissing);
+    if (currentMicrophone->_onMissing) engine::MainThread::post(currentMicrophone->_onMissing);
 }
 
 }  // namespace services

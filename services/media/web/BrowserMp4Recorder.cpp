@@ -150,7 +150,7 @@ std::map<int, BrowserMp4Recorder*>& recorders() {
     return all;
 }
 
-int counter = 0;
+int recordingCounter = 0;
 
 }  // namespace
 
@@ -207,7 +207,7 @@ void BrowserMp4Recorder::finishWriting() {
     if (!_accepting) return;
     _accepting = false;
     _finishing = true;
-    _path = "/tmp/OrmalineRecording-" + std::to_string(++counter);
+    _path = "/tmp/OrmalineRecording-" + std::to_string(++recordingCounter);
     pageRecorderFinish(_id, _path.c_str());
 }
 

@@ -5,8 +5,9 @@ pinned photo is still there after the tab is closed and the page opened again, t
 through (its restart a reload) with screenshots that match the headless Linux host's, and the
 map's tiles come over the browser's HTTP (tools/web/test_fetch.py) or fail with a log line.
 
-Usage: tools/web/browser_tests.py [--site build/web/site] [--linux build/default/host/ormaline] [-k NAME]
-Prints one line per test and a summary; exit status 0 when every test passed.
+Usage: tools/web/browser_tests.py [--site build/web/site] [--linux build/default/host/ormaline] [-k NAME] [-j JOBS]
+Runs JOBS tests side by side (BROWSER_TEST_JOBS, default 2), each in a process of its own; prints
+each test's lines when it ends and a summary; exit status 0 when every test passed.
 """
 import argparse
 import json
@@ -286,32 +287,73 @@ def load_device_tests():
         importlib.import_module(os.path.splitext(os.path.basename(path))[0])
 
 
+# The tests that take longest start first, so that the others fill the time beside them.
+LONG_FIRST = ("demo", "basemap", "coast", "video", "microphone", "road")
+
+
+def run_one(t, ctx):
+    """Runs one test here; returns whether it passed (its lines printed as it goes)."""
+    t0 = time.time()
+    print(f"[ RUN  ] {t.__name__}", flush=True)
+    try:
+        t(ctx)
+        print(f"[  OK  ] {t.__name__} ({time.time() - t0:.1f} s)", flush=True)
+        return True
+    except Exception as e:  # noqa: BLE001 - a test's failure, whatever raised it
+        detail = str(e) if isinstance(e, (AssertionError, TimeoutError)) else traceback.format_exc()
+        print(f"[FAILED] {t.__name__} ({time.time() - t0:.1f} s): {detail}", flush=True)
+        return False
+
+
+def run_side_by_side(chosen, args, work, jobs):
+    """Each test in a process of its own, jobs at a time: a test spends part of its time waiting on
+    the page's clock, its servers and the browser (a gallery test keeps two cores a third busy),
+    and a test beside it takes that time. Each test's lines are printed whole when it ends."""
+    import concurrent.futures
+
+    def child(t):
+        command = [sys.executable, os.path.abspath(__file__), "--site", args.site, "--linux", args.linux,
+                   "--exact", t.__name__, "--work", os.path.join(work, t.__name__), "-j", "1"]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return t, result.returncode == 0, result.stdout
+
+    ordered = sorted(chosen, key=lambda t: not any(word in t.__name__ for word in LONG_FIRST))
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for future in concurrent.futures.as_completed([pool.submit(child, t) for t in ordered]):
+            t, passed, output = future.result()
+            print(output.rstrip("\n"), flush=True)
+            if not passed:
+                failed.append(t.__name__)
+    return failed
+
+
 def main():
     load_device_tests()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     parser.add_argument("--linux", default=os.path.join(ROOT, "build", "default", "host", "ormaline"))
     parser.add_argument("-k", dest="only", default=None, help="run only the tests whose name holds this")
+    parser.add_argument("--exact", default=None, help="run only the test of this name")
+    parser.add_argument("--work", default=None, help="the folder for the tests' files (default: a new one)")
+    parser.add_argument("-j", dest="jobs", type=int, default=int(os.environ.get("BROWSER_TEST_JOBS", "2")),
+                        help="tests run side by side, each in a process of its own (default 2)")
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, "ormaline.js")):
         print(f"web tests: no web build in {args.site} (cmake --build --preset web)", file=sys.stderr)
         return 2
-    work = tempfile.mkdtemp(prefix="ormaline-web-tests-")
-    ctx = Context(os.path.abspath(args.site), os.path.abspath(args.linux), work)
-    chosen = [t for t in TESTS if not args.only or args.only in t.__name__]
-    failed = []
+    work = args.work or tempfile.mkdtemp(prefix="ormaline-web-tests-")
+    os.makedirs(work, exist_ok=True)
+    chosen = [t for t in TESTS if (not args.only or args.only in t.__name__) and (not args.exact or args.exact == t.__name__)]
     started = time.time()
-    for t in chosen:
-        t0 = time.time()
-        print(f"[ RUN  ] {t.__name__}", flush=True)
-        try:
-            t(ctx)
-            print(f"[  OK  ] {t.__name__} ({time.time() - t0:.1f} s)", flush=True)
-        except Exception as e:  # noqa: BLE001 - a test's failure, whatever raised it
-            failed.append(t.__name__)
-            detail = str(e) if isinstance(e, (AssertionError, TimeoutError)) else traceback.format_exc()
-            print(f"[FAILED] {t.__name__} ({time.time() - t0:.1f} s): {detail}", flush=True)
-    ctx.server.shutdown()
+    if args.jobs > 1 and len(chosen) > 1:
+        failed = run_side_by_side(chosen, args, work, args.jobs)
+    else:
+        ctx = Context(os.path.abspath(args.site), os.path.abspath(args.linux), work)
+        failed = [t.__name__ for t in chosen if not run_one(t, ctx)]
+        ctx.server.shutdown()
+    if args.exact:
+        return 1 if failed or not chosen else 0
     print(f"web tests: {len(chosen) - len(failed)} of {len(chosen)} passed in {time.time() - started:.0f} s"
           + (f"; failed: {', '.join(failed)}" if failed else "") + f" (screenshots in {work})")
     return 1 if failed else 0

@@ -295,19 +295,27 @@ if [[ $# -gt 0 ]]; then
   build_serially "$@"
   exit
 fi
-# Everything: the headers and zlib (the others link it) first, then four lanes side by side. Most
-# of these libraries' time is their configure step, one core running the compiler on one small
-# test program after another, so lanes make the most of even two cores. Freetype needs libpng;
+# Everything: the headers and zlib (the others link it) first, then lanes side by side. Most of
+# these libraries' time is their configure step, one core running the compiler on one small test
+# program after another, so on four cores or more four lanes finish in half the time of two. On
+# two cores the compiling fills both already: two lanes (measured there: 584 s, against 700 s and
+# more for four), ICU last, where its compiling has the cores to itself. Freetype needs libpng;
 # harfbuzz freetype; Cairo pixman, freetype and libpng.
 build_serially headers zlib || exit 1
 lanes=()
-build_serially libpng freetype harfbuzz libjpeg pugixml &
-lanes+=($!)
-{ build_serially pixman && await libpng freetype && build_serially cairo; } &
-lanes+=($!)
-build_serially libzip sqlite3 &
-lanes+=($!)
 status=0
-build_serially sndfile icu || status=1
+if ((jobs >= 4)); then
+  build_serially libpng freetype harfbuzz libjpeg pugixml &
+  lanes+=($!)
+  { build_serially pixman && await libpng freetype && build_serially cairo; } &
+  lanes+=($!)
+  build_serially libzip sqlite3 &
+  lanes+=($!)
+  build_serially icu sndfile || status=1
+else
+  build_serially libpng freetype harfbuzz pixman libjpeg pugixml libzip cairo &
+  lanes+=($!)
+  build_serially sqlite3 sndfile icu || status=1
+fi
 for lane in "${lanes[@]}"; do wait "$lane" || status=1; done
 exit $status
